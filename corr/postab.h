@@ -1,0 +1,27 @@
+/* The position table shared by the fast and the reference correlation
+ * integrals: the series' values (or the norms of its histories) with their
+ * time indices, sorted by value. */
+#ifndef VELMORA_POSTAB_H
+#define VELMORA_POSTAB_H
+
+struct posrec {
+    double value;
+    int index;
+};
+
+/* Sort order of the table: ascending value, every NaN after all numbers.
+ * 0 only for values that are really equal (or two NaNs), so the order is a
+ * strict weak ordering for any input.  qsort-style: entries by address. */
+int comp(const void *a, const void *b);
+
+/* The table, made (zero-filled) for n entries unless it already has them. */
+posrec *postab_get(int n);
+
+/* Sorts entries 0 ... count - 1 with comp and returns the last entry in use
+ * (null when count is 0). */
+posrec *postab_sort(int count);
+
+/* Releases the table. */
+void postab_free();
+
+#endif

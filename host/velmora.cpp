@@ -1,0 +1,71 @@
+/*
+ * velmora: the BDS test as an Ox extension module.
+ *
+ * The host loads velmora.so (Linux) or velmora.dll (Windows) and calls
+ *
+ *   TestBds_C(result, args, nargs)   args: 1 x n series, integer M, double eps
+ *                                    result: 1 x (M - 1) row of W(2) ... W(M)
+ *   BdsFree_C(result, args, nargs)   releases the work arrays
+ *
+ * Arguments are read only after the host's check functions have passed them;
+ * a failed check never returns here.  Calls must not overlap: the work
+ * arrays are shared by all of them.
+ */
+#include <cstdio>
+#include <cstdlib>
+
+#include "../corr/fkc.h"
+#include "../corr/memory.h"
+#include "../stat/cstat.h"
+#include "oxapi.h"
+
+#if defined(_WIN32)
+#define VELMORA_EXPORT
+#else
+#define VELMORA_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" VELMORA_EXPORT void OXCALL TestBds_C(OxValue *rtn, OxValue *pv, int nargs);
+extern "C" VELMORA_EXPORT void OXCALL BdsFree_C(OxValue *rtn, OxValue *pv, int nargs);
+
+void OXCALL TestBds_C(OxValue *rtn, OxValue *pv, int nargs)
+{
+    (void)nargs;
+    OxLibCheckType(OX_MATRIX, pv, 0, 0);
+    OxLibCheckType(OX_INT, pv, 1, 1);
+    OxLibCheckType(OX_DOUBLE, pv, 2, 2);
+    int n = OX_MATCOLS(&pv[0]);
+    OxLibCheckMatrixSize(pv, 0, 0, 1, n);
+
+    int M = OX_INTVAL(&pv[1]);
+    double eps = OX_DBLVAL(&pv[2]);
+    /* The two tail-mask words of a grid row drop the final M - 1 points
+     * only while M - 1 <= 15, and the result needs M - 1 >= 0 columns. */
+    if (M < 1 || M > 16) {
+        std::printf("TestBds_C: M must lie between 1 and 16\n");
+        return;
+    }
+    const double *x = n > 0 ? OX_MATROW(&pv[0], 0) : nullptr;
+
+    OxLibValMatMalloc(rtn, 1, M - 1);
+    double *row = M > 1 ? OX_MATROW(rtn, 0) : nullptr;
+
+    double *c = static_cast<double *>(std::malloc((M + 1) * sizeof(double)));
+    if (!c)
+        outofmemory();
+    double k;
+    fkc(x, n, &k, c, M, M - 1, eps);
+
+    int N = n - M + 1;
+    for (int m = 2; m <= M; m++)
+        row[m - 2] = cstat(c[1], c[m], k, m, N);
+    std::free(c);
+}
+
+void OXCALL BdsFree_C(OxValue *rtn, OxValue *pv, int nargs)
+{
+    (void)rtn;
+    (void)pv;
+    (void)nargs;
+    freeall();
+}

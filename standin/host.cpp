@@ -1,0 +1,129 @@
+/*
+ * The host functions a module calls back, and the call that runs a module
+ * function as the interpreter would.  A failed check writes one line naming
+ * the function, the argument (counted from 1), what was expected and what
+ * was found, then jumps back to ox_call: nothing after the check runs.
+ */
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "internal.h"
+#include "standin.h"
+
+static char lasterror[512];
+static std::jmp_buf *abandon;    /* where a failed check returns to */
+static const char *calling = ""; /* the function being called */
+static int callargs;             /* its number of arguments */
+
+void seterror(const char *fmt, ...)
+{
+    std::va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(lasterror, sizeof lasterror, fmt, ap);
+    va_end(ap);
+}
+
+const char *ox_lasterror(void)
+{
+    return lasterror;
+}
+
+static const char *typename_(const OxValue *v, char *buf, std::size_t len)
+{
+    switch (v->type) {
+    case OX_INT:
+        return "an integer";
+    case OX_DOUBLE:
+        return "a double";
+    case OX_MATRIX:
+        std::snprintf(buf, len, "a %d x %d matrix", v->rows, v->cols);
+        return buf;
+    default:
+        std::snprintf(buf, len, "a value of type %d", v->type);
+        return buf;
+    }
+}
+
+[[noreturn]] static void fail(int arg, const char *expected, const char *found)
+{
+    seterror("%s: argument %d: expected %s, found %s", calling, arg + 1, expected, found);
+    std::fprintf(stderr, "%s\n", lasterror);
+    std::fflush(stderr);
+    if (!abandon)
+        std::abort();
+    std::longjmp(*abandon, 1);
+}
+
+/* The argument, or a failure when the call did not pass that many. */
+static OxValue *argument(OxValue *pv, int arg, const char *expected)
+{
+    if (arg < 0 || arg >= callargs)
+        fail(arg, expected, "no argument");
+    return &pv[arg];
+}
+
+extern "C" STANDIN_API void OXCALL OxLibCheckType(int type, OxValue *pv, int first, int last)
+{
+    static const char *const expected[] = {"", "an integer", "a double", "a matrix"};
+    const char *want = type >= 1 && type <= 3 ? expected[type] : "a value of an unknown type";
+    for (int a = first; a <= last; a++) {
+        OxValue *v = argument(pv, a, want);
+        if (v->type == type)
+            continue;
+        if (type == OX_DOUBLE && v->type == OX_INT) {
+            double d = v->v.i;
+            v->type = OX_DOUBLE;
+            v->v.d = d;
+            continue;
+        }
+        char buf[64];
+        fail(a, want, typename_(v, buf, sizeof buf));
+    }
+}
+
+extern "C" STANDIN_API void OXCALL OxLibCheckMatrixSize(OxValue *pv, int first, int last, int rows, int cols)
+{
+    char want[64];
+    std::snprintf(want, sizeof want, "a %d x %d matrix", rows, cols);
+    for (int a = first; a <= last; a++) {
+        OxValue *v = argument(pv, a, want);
+        if (v->type == OX_MATRIX && v->rows == rows && v->cols == cols)
+            continue;
+        char buf[64];
+        fail(a, want, typename_(v, buf, sizeof buf));
+    }
+}
+
+extern "C" STANDIN_API void OXCALL OxLibValMatMalloc(OxValue *pv, int rows, int cols)
+{
+    if (ox_setmatrix(pv, rows, cols, nullptr) != 0) {
+        std::fprintf(stderr, "%s: %s\n", calling, lasterror);
+        std::fflush(stderr);
+        if (!abandon)
+            std::abort();
+        std::longjmp(*abandon, 1);
+    }
+}
+
+int ox_call(OxFunction fn, const char *name, OxValue *rtn, OxValue *args, int nargs)
+{
+    std::jmp_buf here;
+    std::jmp_buf *outer = abandon;
+    const char *outername = calling;
+    int outerargs = callargs;
+    lasterror[0] = '\0';
+    abandon = &here;
+    calling = name;
+    callargs = nargs;
+    int status = 0;
+    if (setjmp(here) == 0)
+        fn(rtn, args, nargs);
+    else
+        status = -1;
+    abandon = outer;
+    calling = outername;
+    callargs = outerargs;
+    return status;
+}

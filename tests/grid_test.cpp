@@ -1,0 +1,113 @@
+/* The pair grid and its tail masks, read after fkc has built them. */
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../corr/fkc.h"
+#include "series.h"
+
+static bool pairbit(int i, int j)
+{
+    int words;
+    const std::uint16_t *row = gridrow(i, &words);
+    int p = j - i - 1;
+    EXPECT_LT(p / 15, words);
+    return row[p / 15] >> (14 - p % 15) & 1;
+}
+
+static void run(const std::vector<double> &x, int maxm, int remove, double eps)
+{
+    double k, c[20];
+    fkc(x.data(), static_cast<int>(x.size()), &k, c, maxm, remove, eps);
+}
+
+TEST(Grid, LayoutOfSixteen)
+{
+    /* only 0, 1 and 15 share a value */
+    std::vector<double> x(16);
+    for (int i = 0; i < 16; i++)
+        x[i] = 10.0 * i;
+    x[1] = x[15] = 0;
+    run(x, 1, 0, 0.5);
+    int words;
+    const std::uint16_t *row0 = gridrow(0, &words);
+    ASSERT_EQ(words, 2);
+    EXPECT_EQ(row0[0], 0x4001); /* (0, 1) in bit 14, (0, 15) in bit 0 */
+    EXPECT_EQ(row0[1], 0);      /* the word with no pair */
+    const std::uint16_t *row1 = gridrow(1, &words);
+    ASSERT_EQ(words, 1);
+    EXPECT_EQ(row1[0], 1 << 1); /* (1, 15): position 13 */
+    for (int i = 2; i < 16; i++) {
+        const std::uint16_t *row = gridrow(i, &words);
+        EXPECT_EQ(words, 1);
+        EXPECT_EQ(row[0], 0);
+    }
+    freeall();
+}
+
+TEST(Grid, TailMasks)
+{
+    /* n = 20, remove = 3: rows 15 and 16 have one word each */
+    run(normalseries(1, 20), 4, 3, 0.5);
+    EXPECT_EQ(rowmask(15)[0], 0xFFFF & ~(1 << 13 | 1 << 12 | 1 << 11));
+    EXPECT_EQ(rowmask(16)[0], 0xFFFF & ~(1 << 14 | 1 << 13 | 1 << 12));
+    EXPECT_EQ(rowmask(0)[1], 0xFFFF); /* row 0's last word holds pairs 15 ... 18 */
+
+    /* a row whose pair count is a multiple of 15, remove = 15 */
+    run(normalseries(2, 31), 16, 15, 0.5);
+    EXPECT_EQ(rowmask(0)[0], 0xFFFF);
+    EXPECT_EQ(rowmask(0)[1], 0x8000);
+
+    /* remove = 0 keeps every pair */
+    run(normalseries(3, 40), 1, 0, 0.5);
+    for (int i = 0; i < 40; i++) {
+        EXPECT_EQ(rowmask(i)[0], 0xFFFF);
+        EXPECT_EQ(rowmask(i)[1], 0xFFFF);
+    }
+    freeall();
+}
+
+/* After raising to dimension m, the bit of (i, j), i < j <= n - m, says
+ * that the m-histories of i and j are within eps in every coordinate; the
+ * pair (i, n - 1) is cleared by the first raise. */
+TEST(Grid, BitsMeanHistoriesWithinEps)
+{
+    for (int seed = 0; seed < 6; seed++) {
+        int n = 30 + 23 * seed;
+        std::vector<double> x = seed % 2 ? tiedseries(seed, n) : normalseries(seed, n);
+        double eps = seed % 2 ? 0.5 : 0.4;
+        for (int m : {1, 2, 3, 7}) {
+            run(x, m, m > 1 ? m - 1 : 0, eps);
+            for (int i = 0; i + m <= n; i++)
+                for (int j = i + 1; j <= n - m; j++) {
+                    bool want = true;
+                    for (int k = 0; k < m; k++)
+                        want = want && std::fabs(x[i + k] - x[j + k]) <= eps;
+                    ASSERT_EQ(pairbit(i, j), want) << "n=" << n << " m=" << m << " (" << i << "," << j << ")";
+                }
+            if (m >= 2) {
+                for (int i = 0; i <= n - 3; i++)
+                    EXPECT_FALSE(pairbit(i, n - 1));
+            }
+        }
+    }
+    freeall();
+}
+
+/* Direct calls with remove above maxm - 1, and N <= 0: the counts follow
+ * the definitions over the first N points. */
+TEST(Grid, CountsWithLargerRemove)
+{
+    std::vector<double> x = tiedseries(11, 70);
+    double k, c[8];
+    fkc(x.data(), 70, &k, c, 3, 10, 0.5);
+    int N = 60;
+    long pairs = 0;
+    for (int i = 0; i < N; i++)
+        for (int j = i + 1; j < N; j++)
+            pairs += std::fabs(x[i] - x[j]) <= 0.5 && std::fabs(x[i + 1] - x[j + 1]) <= 0.5 &&
+                     std::fabs(x[i + 2] - x[j + 2]) <= 0.5;
+    EXPECT_EQ(c[3], 2.0 * pairs / (N * (N - 1.0)));
+    freeall();
+}

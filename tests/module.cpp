@@ -1,0 +1,95 @@
+#include "module.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+static int savedstdout = -1;
+
+std::string capturebegin()
+{
+    char name[] = "/tmp/velmora-out-XXXXXX";
+    int fd = mkstemp(name);
+    std::fflush(stdout);
+    savedstdout = dup(1);
+    dup2(fd, 1);
+    close(fd);
+    return name;
+}
+
+std::string captureend(const std::string &file)
+{
+    std::fflush(stdout);
+    dup2(savedstdout, 1);
+    close(savedstdout);
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::remove(file.c_str());
+    return ss.str();
+}
+
+bool samedouble(double a, double b)
+{
+    if (std::isnan(a) && std::isnan(b))
+        return true;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+Module::Module()
+{
+    mod_ = ox_load(VELMORA_MODULE);
+    if (!mod_)
+        ADD_FAILURE() << ox_lasterror();
+}
+
+Module::~Module()
+{
+    ox_unload(mod_);
+}
+
+Outcome Module::call(const char *name, std::vector<OxValue> &args, OxValue rtn)
+{
+    Outcome o;
+    o.rtn = rtn;
+    OxFunction fn = mod_ ? ox_find(mod_, name) : nullptr;
+    if (!fn) {
+        ADD_FAILURE() << ox_lasterror();
+        o.status = -2;
+        return o;
+    }
+    o.out = capture([&] { o.status = ox_call(fn, name, &o.rtn, args.data(), static_cast<int>(args.size())); });
+    if (o.rtn.type == OX_MATRIX && o.rtn.rows == 1)
+        o.w.assign(o.rtn.v.m[0], o.rtn.v.m[0] + o.rtn.cols);
+    OxValue copy = o.rtn;
+    if (copy.type == OX_MATRIX) {
+        ox_clear(&copy); /* the host frees the result once it has read it */
+        o.rtn.v.m = nullptr;
+    }
+    return o;
+}
+
+Outcome Module::bds(const std::vector<double> &x, int M, double eps)
+{
+    std::vector<OxValue> args(3);
+    ox_setmatrix(&args[0], 1, static_cast<int>(x.size()), x.data());
+    ox_setint(&args[1], M);
+    ox_setdouble(&args[2], eps);
+    Outcome o = call("TestBds_C", args);
+    for (OxValue &a : args)
+        ox_clear(&a);
+    return o;
+}
+
+void Module::release()
+{
+    std::vector<OxValue> none;
+    Outcome o = call("BdsFree_C", none);
+    EXPECT_EQ(o.status, 0);
+}

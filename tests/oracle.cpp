@@ -1,0 +1,81 @@
+/* Counts from the definitions: for C(1) and K, every point i < N against
+ * every point j < N (itself included: a value that is not within eps of
+ * itself, NaN or an infinity, does not count itself); for C(m), every
+ * unordered pair i < j < N and every coordinate of their m-histories. */
+#include "oracle.h"
+
+#include <cmath>
+#include <cstdint>
+
+static bool close(double a, double b, double eps)
+{
+    return std::fabs(a - b) <= eps;
+}
+
+Integrals oracle_integrals(const std::vector<double> &x, int maxm, int remove, double eps)
+{
+    int n = static_cast<int>(x.size());
+    int N = n - remove;
+    std::int64_t s1 = 0;
+    double s2 = 0;
+    for (int i = 0; i < N; i++) {
+        std::int64_t g = 0;
+        for (int j = 0; j < N; j++)
+            g += close(x[i], x[j], eps);
+        s1 += g;
+        s2 += static_cast<double>(g * g);
+    }
+    Integrals out;
+    double Nd = N;
+    out.k = ((s2 - Nd) - static_cast<double>(3 * (s1 - N))) / ((Nd - 2.0) * ((Nd - 1.0) * Nd));
+    out.c.assign(maxm > 1 ? maxm + 1 : 2, 0.0);
+    out.c[1] = static_cast<double>(s1 - N) / ((Nd - 1.0) * Nd);
+    for (int m = 2; m <= maxm; m++) {
+        std::int64_t pairs = 0;
+        for (int i = 0; i < N; i++)
+            for (int j = i + 1; j < N; j++) {
+                bool all = true;
+                for (int k = 0; k < m && all; k++)
+                    all = close(x[i + k], x[j + k], eps);
+                pairs += all;
+            }
+        double t = static_cast<double>(pairs);
+        out.c[m] = (t + t) / (Nd * (Nd - 1.0));
+    }
+    return out;
+}
+
+static double power(double x, int n)
+{
+    double r = 1;
+    for (int i = 0; i < n; i++)
+        r *= x;
+    return r;
+}
+
+double oracle_stat(double c1, double cm, double k, int m, int N)
+{
+    double s = 0;
+    for (int j = 1; j <= m - 1; j++)
+        s = (2 * power(k, m - j)) * power(c1, 2 * j) + s;
+    double a = power(k, m), b = power(c1, 2 * m), d = power(c1, 2 * m - 2);
+    double p = static_cast<double>((m - 1) * (m - 1));
+    double q = static_cast<double>(m * m);
+    double t = p * b;
+    t = t + a;
+    t = t - (q * k) * d;
+    t = t + s;
+    t = t * 4;
+    double v = t / static_cast<double>(N);
+    return (cm - power(c1, m)) / std::sqrt(v);
+}
+
+std::vector<double> oracle_bds(const std::vector<double> &x, int M, double eps)
+{
+    Integrals in = oracle_integrals(x, M, M - 1, eps);
+    int N = static_cast<int>(x.size()) - M + 1;
+    std::vector<double> w;
+    for (int m = 2; m <= M; m++)
+        w.push_back(oracle_stat(in.c[1], in.c[m], in.k, m, N));
+    return w;
+}

@@ -51,6 +51,9 @@ Module::Module()
 
 Module::~Module()
 {
+    /* the work arrays live until BdsFree_C; a test leaves none behind */
+    if (mod_)
+        release();
     ox_unload(mod_);
 }
 

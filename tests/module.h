@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../standin/standin.h"
+#include "capture.h"
 
 struct Outcome {
     int status = 0;        /* 0: ran to its end; -1: abandoned by a check */
@@ -27,21 +28,5 @@ class Module {
   private:
     OxModule *mod_;
 };
-
-/* Runs f with stdout sent to a file and returns what it wrote. */
-template <class F> std::string capture(F f);
-
-std::string capturebegin();
-std::string captureend(const std::string &file);
-
-template <class F> std::string capture(F f)
-{
-    std::string file = capturebegin();
-    f();
-    return captureend(file);
-}
-
-/* True when a and b are the same double, or both NaN. */
-bool samedouble(double a, double b);
 
 #endif

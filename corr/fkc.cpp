@@ -21,7 +21,10 @@
 #include <cstring>
 
 #include "memory.h"
+#include "pairs.h"
 #include "postab.h"
+#include "profile.h"
+#include "raise.h"
 
 static int first = 1;            /* the arrays below must be made */
 static int arrn;                 /* the length they were made for */
@@ -107,6 +110,13 @@ void embed(int n, int m)
     }
 }
 
+/* C(m) from the count t of unordered close pairs among N points. */
+static double fraction(std::int64_t t, int N)
+{
+    double twot = static_cast<double>(t) + static_cast<double>(t);
+    return twot / (N * (N - 1.0));
+}
+
 double evalc(int N)
 {
     std::int64_t t = 0;
@@ -126,8 +136,7 @@ double evalc(int N)
             t += lookup[row[0] & tail[0]];
         }
     }
-    double twot = static_cast<double>(t) + static_cast<double>(t);
-    return twot / (N * (N - 1.0));
+    return fraction(t, N);
 }
 
 /* A difference that fails the test against eps ends a scan, with one
@@ -185,23 +194,64 @@ static void neighbours(posrec *table, posrec *last, int N, double eps,
     *s2 = squares;
 }
 
+static bool allfinite(const double *x, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (!std::isfinite(x[i]))
+            return false;
+    return true;
+}
+
+/* Filling every row costs about one comparison per pair of the series;
+ * setting bits from the sorted windows costs a few steps per close pair.
+ * Fill when more than an eighth of all pairs are close. */
+static bool dense(std::int64_t close, int n)
+{
+    std::int64_t all = static_cast<std::int64_t>(n) * (n - 1) / 2;
+    return close > all / 8;
+}
+
+static void cleargrid(int n)
+{
+    std::memset(start[0], 0, static_cast<std::size_t>(start[n] - start[0] + 1) * sizeof(std::uint16_t));
+    profile_mark(PROF_CLEAR);
+}
+
 void fkc(const double *x, int n, double *k, double *c, int maxm, int remove, double eps)
 {
     if (first || n != arrn)
         makearrays(n);
     posrec *table = postab_get(n);
+    profile_mark(PROF_CLEAR);
 
-    std::memset(start[0], 0, static_cast<std::size_t>(start[n] - start[0] + 1) * sizeof(std::uint16_t));
     for (int i = 0; i < n; i++) {
         table[i].value = x[i];
         table[i].index = i;
     }
     posrec *last = postab_sort(n);
     int N = n - remove;
+    profile_mark(PROF_SORT);
 
+    /* Dimension 1, and the sums S1 and S2 of the neighbour counts.  The
+     * window passes need finite values and eps >= 0; anything else takes
+     * the plain scans, which give the same grid and counts. */
     std::int64_t s1;
     double s2;
-    neighbours(table, last, N, eps, &s1, &s2);
+    if (eps >= 0 && allfinite(x, n)) {
+        std::int64_t close;
+        paircounts(table, n, N, eps, &s1, &s2, &close);
+        profile_mark(PROF_PAIRS);
+        if (dense(close, n)) {
+            pairfill(x, n, eps, start);
+        } else {
+            cleargrid(n);
+            pairbits(table, n, eps, start);
+        }
+    } else {
+        cleargrid(n);
+        neighbours(table, last, N, eps, &s1, &s2);
+    }
+    profile_mark(PROF_PAIRS);
 
     double Nd = N;
     *k = ((s2 - Nd) - static_cast<double>(3 * (s1 - N))) / ((Nd - 2.0) * ((Nd - 1.0) * Nd));
@@ -209,11 +259,21 @@ void fkc(const double *x, int n, double *k, double *c, int maxm, int remove, dou
 
     for (int i = 0; i < N; i++)
         genmask(i, n, 15, remove, mask + 2 * static_cast<std::int64_t>(i));
+    profile_mark(PROF_MASKS);
 
-    for (int m = 2; m <= maxm; m++) {
-        embed(n, m);
-        c[m] = evalc(N);
+    if (maxm >= 2) {
+        std::int64_t t[17];
+        raiseall(start, mask, lookup, n, N, maxm < 16 ? maxm : 16, t);
+        for (int m = 2; m <= maxm && m <= 16; m++)
+            c[m] = fraction(t[m], N);
+        /* the sweep keeps the counts of dimensions up to 16, all that the
+         * entry point asks for; any further ones go one at a time */
+        for (int m = 17; m <= maxm; m++) {
+            embed(n, m);
+            c[m] = evalc(N);
+        }
     }
+    profile_mark(PROF_RAISE);
 }
 
 void freeall()

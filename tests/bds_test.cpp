@@ -90,3 +90,14 @@ TEST(Bds, DegenerateRadiiGiveNaN)
     for (double w : o.w)
         EXPECT_TRUE(std::isnan(w));
 }
+
+/* Series long enough that a grid row spans several blocks of comparisons,
+ * on both sides of the density at which dimension 1 is filled row by row. */
+TEST(Bds, LongSeries)
+{
+    Module mod;
+    for (double eps : {0.02, 0.1, 0.6, 3.0})
+        expectoracle(mod, normalseries(77, 1300), 4, eps);
+    for (double eps : {0.0, 0.5})
+        expectoracle(mod, tiedseries(78, 1100), 16, eps);
+}

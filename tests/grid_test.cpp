@@ -70,21 +70,39 @@ TEST(Grid, TailMasks)
 
 /* After raising to dimension m, the bit of (i, j), i < j <= n - m, says
  * that the m-histories of i and j are within eps in every coordinate; the
- * pair (i, n - 1) is cleared by the first raise. */
+ * pair (i, n - 1) is cleared by the first raise.  The cases take both ways
+ * of setting dimension 1 (few close pairs: from the sorted windows; many:
+ * row by row), rows longer than one block of comparisons, and the plain
+ * scans that infinities and a negative eps take. */
 TEST(Grid, BitsMeanHistoriesWithinEps)
 {
-    for (int seed = 0; seed < 6; seed++) {
-        int n = 30 + 23 * seed;
-        std::vector<double> x = seed % 2 ? tiedseries(seed, n) : normalseries(seed, n);
-        double eps = seed % 2 ? 0.5 : 0.4;
-        for (int m : {1, 2, 3, 7}) {
-            run(x, m, m > 1 ? m - 1 : 0, eps);
+    const double inf = HUGE_VAL;
+    struct Case {
+        bool tied;
+        int n;
+        double eps;
+        std::vector<int> dims;
+    } cases[] = {
+        {false, 30, 0.4, {1, 2, 3, 7}},   {true, 53, 0.5, {1, 2, 3, 7}},   {false, 76, 0.05, {1, 2, 5}},
+        {true, 99, 0.0, {1, 2, 4}},       {false, 145, 1.0, {2, 16}},      {false, 1500, 0.4, {1, 3}},
+        {false, 1500, 0.02, {1, 2}},      {false, 60, -1.0, {1, 2}},       {false, 60, inf, {1, 3}},
+    };
+    for (const Case &cs : cases) {
+        int n = cs.n;
+        std::vector<double> x = cs.tied ? tiedseries(n, n) : normalseries(n, n);
+        if (cs.eps == inf) {
+            x[5] = x[6] = inf;
+            x[20] = -inf;
+        }
+        for (int m : cs.dims) {
+            run(x, m, m > 1 ? m - 1 : 0, cs.eps);
             for (int i = 0; i + m <= n; i++)
                 for (int j = i + 1; j <= n - m; j++) {
                     bool want = true;
                     for (int k = 0; k < m; k++)
-                        want = want && std::fabs(x[i + k] - x[j + k]) <= eps;
-                    ASSERT_EQ(pairbit(i, j), want) << "n=" << n << " m=" << m << " (" << i << "," << j << ")";
+                        want = want && std::fabs(x[i + k] - x[j + k]) <= cs.eps;
+                    ASSERT_EQ(pairbit(i, j), want) << "n=" << n << " eps=" << cs.eps << " m=" << m << " (" << i
+                                                   << "," << j << ")";
                 }
             if (m >= 2) {
                 for (int i = 0; i <= n - 3; i++)

@@ -53,7 +53,12 @@ OxFunction ox_find(OxModule *mod, const char *name)
         seterror("module %s has no function %s", mod->path, name);
         return nullptr;
     }
+#if defined(_WIN32)
+    /* a procedure address becomes the extension-function type it is */
+    return reinterpret_cast<OxFunction>(reinterpret_cast<void (*)()>(f));
+#else
     return reinterpret_cast<OxFunction>(f);
+#endif
 }
 
 void ox_unload(OxModule *mod)

@@ -1,0 +1,129 @@
+/*
+ * The same table of BDS calls on every platform: each W(m) printed as the
+ * bits of its double, so that the outputs of the Linux and the Windows
+ * builds can be compared byte for byte.
+ *
+ *   crosscheck MODULE     (velmora.so, or velmora.dll under Windows or Wine)
+ */
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../standin/standin.h"
+#include "../series.h"
+
+static OxFunction test, release;
+
+static void bds(const char *label, const std::vector<double> &x, int M, double eps)
+{
+    OxValue args[3] = {};
+    ox_setmatrix(&args[0], 1, static_cast<int>(x.size()), x.data());
+    ox_setint(&args[1], M);
+    ox_setdouble(&args[2], eps);
+    OxValue rtn{};
+    ox_setint(&rtn, -1);
+    std::fflush(stdout);
+    int status = ox_call(test, "TestBds_C", &rtn, args, 3);
+    std::fflush(stdout);
+    std::printf("%s n=%zu M=%d eps=%016" PRIx64 ": status %d", label, x.size(), M,
+                [&] { std::uint64_t b; std::memcpy(&b, &eps, 8); return b; }(), status);
+    if (rtn.type == OX_MATRIX) {
+        std::printf(" %dx%d", rtn.rows, rtn.cols);
+        for (int j = 0; j < rtn.cols; j++) {
+            std::uint64_t b;
+            std::memcpy(&b, &rtn.v.m[0][j], 8);
+            std::printf(" %016" PRIx64, b);
+        }
+    } else {
+        std::printf(" type %d value %d", rtn.type, rtn.v.i);
+    }
+    std::printf("\n");
+    ox_clear(&rtn);
+    for (OxValue &a : args)
+        ox_clear(&a);
+}
+
+/* A series passed as a column: the host's size check abandons the call. */
+static void column(const std::vector<double> &x)
+{
+    OxValue args[3] = {};
+    ox_setmatrix(&args[0], static_cast<int>(x.size()), 1, x.data());
+    ox_setint(&args[1], 3);
+    ox_setdouble(&args[2], 0.5);
+    OxValue rtn{};
+    ox_setint(&rtn, -1);
+    int status = ox_call(test, "TestBds_C", &rtn, args, 3);
+    std::printf("column n=%zu: status %d type %d: %s\n", x.size(), status, rtn.type, ox_lasterror());
+    ox_clear(&rtn);
+    for (OxValue &a : args)
+        ox_clear(&a);
+}
+
+static void free_()
+{
+    OxValue rtn{};
+    ox_call(release, "BdsFree_C", &rtn, nullptr, 0);
+    std::printf("BdsFree_C\n");
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: crosscheck MODULE\n");
+        return 2;
+    }
+    OxModule *mod = ox_load(argv[1]);
+    if (!mod || !(test = ox_find(mod, "TestBds_C")) || !(release = ox_find(mod, "BdsFree_C"))) {
+        std::fprintf(stderr, "%s\n", ox_lasterror());
+        return 1;
+    }
+    free_(); /* before any call */
+
+    /* seeded series, radii below, near and above the spread */
+    Rng pick(2026);
+    for (int trial = 0; trial < 40; trial++) {
+        int n = 40 + pick.below(400);
+        int M = 1 + pick.below(16);
+        const double radii[] = {0.05, 0.3, 0.8, 1.5, 4.0};
+        bds("normal", normalseries(trial, n), M, radii[pick.below(5)]);
+    }
+    /* ties, and differences exactly equal to eps */
+    for (int seed = 0; seed < 8; seed++)
+        for (double eps : {0.0, 0.5, 1.0, -0.5})
+            bds("tied", tiedseries(seed, 150 + 31 * seed), 2 + 2 * seed, eps);
+    /* the smallest sizes, M = 1 and M = 16 */
+    for (int n = 0; n <= 5; n++)
+        for (int M : {1, 2, 3, 16})
+            bds("small", tiedseries(n, n), M, 0.5);
+    bds("m16", normalseries(99, 1200), 16, 1.0);
+    bds("long", normalseries(98, 2000), 5, 0.4);
+    /* NaN and infinities */
+    std::vector<double> x = normalseries(7, 80);
+    x[2] = INFINITY;
+    x[9] = -INFINITY;
+    x[30] = NAN;
+    x[31] = INFINITY;
+    x[60] = NAN;
+    for (double eps : {0.0, 0.7, static_cast<double>(INFINITY), static_cast<double>(NAN)})
+        bds("nonfinite", x, 4, eps);
+    /* a refused shape, then a call served as usual */
+    column(normalseries(5, 30));
+    bds("after-column", normalseries(5, 30), 3, 0.5);
+    /* M refused */
+    bds("refused", x, 0, 0.5);
+    bds("refused", x, 17, 0.5);
+    /* lengths that change, and calls after a release */
+    for (int n : {300, 120, 300, 7})
+        bds("length", normalseries(n, n), 6, 0.6);
+    free_();
+    bds("after-free", normalseries(300, 300), 6, 0.6);
+    free_();
+    free_();
+    bds("after-free", normalseries(120, 120), 6, 0.6);
+    free_();
+    ox_unload(mod);
+    return 0;
+}

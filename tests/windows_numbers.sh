@@ -1,0 +1,17 @@
+#!/bin/sh
+# The same table of calls through velmora.so and, under Wine, through
+# velmora.dll: every line, every W(m) bit for bit, must agree.
+set -u
+linux=$1 so=$2 windir=$3 prefix=$4
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$linux" "$so" > "$out/linux.txt" || { echo "crosscheck failed on Linux"; exit 1; }
+(cd "$windir" && wine crosscheck.exe velmora.dll) 2>"$out/wine.err" | tr -d '\r' > "$out/windows.txt"
+if [ ! -s "$out/windows.txt" ]; then
+  echo "crosscheck.exe printed nothing"; cat "$out/wine.err"; exit 1
+fi
+if ! diff "$out/linux.txt" "$out/windows.txt"; then
+  echo "velmora.dll and velmora.so differ"; exit 1
+fi
+echo "$(wc -l < "$out/linux.txt") lines identical"

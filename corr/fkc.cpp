@@ -63,7 +63,8 @@ static void makearrays(int n)
 {
     releasegrid();
     mask = static_cast<int *>(zalloc(2 * static_cast<std::uint64_t>(n), sizeof(int)));
-    if (!lookup)
+    bool newlookup = !lookup;
+    if (newlookup)
         lookup = static_cast<int *>(zalloc(32768, sizeof(int)));
     postab_get(n);
     start = static_cast<std::uint16_t **>(zalloc(static_cast<std::uint64_t>(n) + 1, sizeof(std::uint16_t *)));
@@ -72,14 +73,16 @@ static void makearrays(int n)
     start[0] = grid;
     for (int i = 0; i < n; i++)
         start[i + 1] = start[i] + rowwords(n, i);
-    for (int k = 0; k < 15; k++)
-        bits[k] = 1 << k;
-    for (int v = 0; v < 32768; v++) {
-        int count = 0;
+    if (newlookup) {
         for (int k = 0; k < 15; k++)
-            if (v & bits[k])
-                count++;
-        lookup[v] = count;
+            bits[k] = 1 << k;
+        for (int v = 0; v < 32768; v++) {
+            int count = 0;
+            for (int k = 0; k < 15; k++)
+                if (v & bits[k])
+                    count++;
+            lookup[v] = count;
+        }
     }
     arrn = n;
     first = 0;

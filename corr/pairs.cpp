@@ -75,16 +75,6 @@ static inline unsigned pack8(const unsigned char *b)
     return static_cast<unsigned>((v * 0x8040201008040201ull) >> 56);
 }
 
-/* The word of pairs y[0] ... y[count - 1] (count <= 15) against xi: the
- * pair y[k] in bit 14 - k. */
-static inline std::uint16_t pairword(const double *y, int count, double xi, double eps)
-{
-    unsigned char b[16] = {};
-    for (int k = 0; k < count; k++)
-        b[k] = std::fabs(y[k] - xi) <= eps;
-    return static_cast<std::uint16_t>(pack8(b) << 7 | pack8(b + 8) >> 1);
-}
-
 typedef void (*fillfn)(const double *x, int n, int i, double eps, std::uint16_t *row, std::int64_t words);
 
 /* Portable: the comparisons of a block of words into bytes, in a loop the
@@ -110,8 +100,18 @@ static void fillbytes(const double *x, int n, int i, double eps, std::uint16_t *
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(VELMORA_PORTABLE)
 #include <immintrin.h>
+
+/* The word of pairs y[0] ... y[count - 1] (count <= 15) against xi: the
+ * pair y[k] in bit 14 - k. */
+static inline std::uint16_t pairword(const double *y, int count, double xi, double eps)
+{
+    unsigned char b[16] = {};
+    for (int k = 0; k < count; k++)
+        b[k] = std::fabs(y[k] - xi) <= eps;
+    return static_cast<std::uint16_t>(pack8(b) << 7 | pack8(b + 8) >> 1);
+}
 
 /* AVX2: four comparisons per instruction, their signs gathered by
  * movemask.  Bit b of word w is the pair y[14 - b], y = x + i + 1 + 15w:

@@ -52,7 +52,7 @@ static std::int64_t rowlookup(std::uint16_t *const *start, const int *mask, cons
     return t + counttail(row, words, mask + 2 * static_cast<std::int64_t>(i), lookup);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(VELMORA_PORTABLE)
 /* The words before the last two: ANDed (when raising) and counted in one
  * pass, four words to a popcount. */
 __attribute__((target("popcnt"))) static std::int64_t rowpopcnt(std::uint16_t *const *start, const int *mask,

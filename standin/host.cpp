@@ -16,6 +16,7 @@ static char lasterror[512];
 static std::jmp_buf *abandon;    /* where a failed check returns to */
 static const char *calling = ""; /* the function being called */
 static int callargs;             /* its number of arguments */
+static int quiet;                /* failures are not written to stderr */
 
 void seterror(const char *fmt, ...)
 {
@@ -28,6 +29,23 @@ void seterror(const char *fmt, ...)
 const char *ox_lasterror(void)
 {
     return lasterror;
+}
+
+void ox_quiet(int on)
+{
+    quiet = on;
+}
+
+/* The failure line on stderr, then back to ox_call. */
+[[noreturn]] static void abandoncall()
+{
+    if (!quiet) {
+        std::fprintf(stderr, "%s\n", lasterror);
+        std::fflush(stderr);
+    }
+    if (!abandon)
+        std::abort();
+    std::longjmp(*abandon, 1);
 }
 
 static const char *typename_(const OxValue *v, char *buf, std::size_t len)
@@ -49,11 +67,7 @@ static const char *typename_(const OxValue *v, char *buf, std::size_t len)
 [[noreturn]] static void fail(int arg, const char *expected, const char *found)
 {
     seterror("%s: argument %d: expected %s, found %s", calling, arg + 1, expected, found);
-    std::fprintf(stderr, "%s\n", lasterror);
-    std::fflush(stderr);
-    if (!abandon)
-        std::abort();
-    std::longjmp(*abandon, 1);
+    abandoncall();
 }
 
 /* The argument, or a failure when the call did not pass that many. */
@@ -99,11 +113,10 @@ extern "C" STANDIN_API void OXCALL OxLibCheckMatrixSize(OxValue *pv, int first, 
 extern "C" STANDIN_API void OXCALL OxLibValMatMalloc(OxValue *pv, int rows, int cols)
 {
     if (ox_setmatrix(pv, rows, cols, nullptr) != 0) {
-        std::fprintf(stderr, "%s: %s\n", calling, lasterror);
-        std::fflush(stderr);
-        if (!abandon)
-            std::abort();
-        std::longjmp(*abandon, 1);
+        char why[sizeof lasterror];
+        std::snprintf(why, sizeof why, "%s", lasterror);
+        seterror("%s: %s", calling, why);
+        abandoncall();
     }
 }
 

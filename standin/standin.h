@@ -51,6 +51,10 @@ STANDIN_API int ox_call(OxFunction fn, const char *name, OxValue *rtn, OxValue *
 /* The latest error message of this host, "" when none. */
 STANDIN_API const char *ox_lasterror(void);
 
+/* Non-zero: check failures are not written to stderr (the message is
+ * still in ox_lasterror), for programs that report them their own way. */
+STANDIN_API void ox_quiet(int on);
+
 #ifdef __cplusplus
 }
 #endif

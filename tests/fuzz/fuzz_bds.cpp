@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     close(null);
+    ox_quiet(1); /* every refused call would print its line */
     mod = ox_load(VELMORA_MODULE);
     if (!mod || !(test = ox_find(mod, "TestBds_C")) || !(release = ox_find(mod, "BdsFree_C"))) {
         std::fprintf(stderr, "%s\n", ox_lasterror());

@@ -130,7 +130,7 @@ static void row(Host &host, int n, int M, double mult, bool references)
 {
     std::vector<double> x = normalseries(20261221 + n, n);
     double eps = mult * sd(x);
-    int reps = n <= 5000 ? 7 : n <= 10000 ? 5 : 3;
+    int reps = n <= 5000 ? 7 : n <= 10000 ? 5 : n <= 30000 ? 3 : 1;
 
     host.free();
     long before = statuskb("VmRSS:");
@@ -154,9 +154,9 @@ static void row(Host &host, int n, int M, double mult, bool references)
     freeall();
 
     double fl = floortime(n, reps);
-    std::printf("%7d %3d %5.1f %9.2f |%7.2f %7.2f %8.2f %6.2f %7.2f %7.2f | %7.3f %7.1f", n, M, mult, call * 1e3,
+    std::printf("%7d %3d %5.1f %9.2f |%7.2f %7.2f %8.2f %6.2f %11.2f | %7.3f %7.1f", n, M, mult, call * 1e3,
                 sum[PROF_CLEAR] * 1e3, sum[PROF_SORT] * 1e3, sum[PROF_PAIRS] * 1e3, sum[PROF_MASKS] * 1e3,
-                sum[PROF_RAISE] * 1e3, sum[PROF_COUNT] * 1e3, fl * 1e3, call / fl);
+                (sum[PROF_RAISE] + sum[PROF_COUNT]) * 1e3, fl * 1e3, call / fl);
     if (references) {
         int saved = dup(1), null = open("/dev/null", O_WRONLY);
         std::fflush(stdout);
@@ -194,10 +194,12 @@ int main(int argc, char **argv)
     host.test = ox_find(host.mod, "TestBds_C");
     host.release = ox_find(host.mod, "BdsFree_C");
 
-    std::printf("times in ms; stages from the benchmark's profiled copy; floor = write then read G(n) words\n");
-    std::printf("%7s %3s %5s %9s |%7s %7s %8s %6s %7s %7s | %7s %7s %8s %8s | %8s %8s\n", "n", "M", "eps/sd", "call",
-                "clear", "sort", "pairs", "masks", "raise", "count", "floor", "/floor", "slow/x", "oracle/x",
-                "peak MB", "grid MB");
+    std::printf("times in ms; stages from the benchmark's profiled copy (raising and counting are one sweep);\n"
+                "floor = write then read the G(n) words of the grid; slow/x and oracle/x: the reference routine\n"
+                "and the definition oracle as multiples of the call; peak MB: resident growth of the first call\n");
+    std::printf("%7s %3s %5s %9s |%7s %7s %8s %6s %11s | %7s %7s %8s %8s | %8s %8s\n", "n", "M", "eps/sd", "call",
+                "clear", "sort", "pairs", "masks", "raise+count", "floor", "/floor", "slow/x", "oracle/x", "peak MB",
+                "grid MB");
     std::vector<int> sizes = quick ? std::vector<int>{1000, 5000} : std::vector<int>{1000, 5000, 10000, 30000};
     for (int n : sizes)
         for (int M : {5, 16})

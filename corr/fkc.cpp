@@ -101,16 +101,8 @@ void genmask(int i, int n, int w, int remove, int *rowmask)
 
 void embed(int n, int m)
 {
-    for (int i = 0; i + m < n; i++) {
-        std::uint16_t *row = start[i];
-        const std::uint16_t *next = start[i + 1];
-        std::int64_t words = start[i + 1] - start[i];
-        std::int64_t nextwords = start[i + 2] - start[i + 1];
-        for (std::int64_t u = 0; u < nextwords; u++)
-            row[u] &= next[u];
-        if (words == nextwords + 1)
-            row[words - 1] = 0;
-    }
+    for (int i = 0; i + m < n; i++)
+        raiserow(start, i);
 }
 
 /* C(m) from the count t of unordered close pairs among N points. */

@@ -14,19 +14,6 @@
 
 #include <cstring>
 
-/* Row i AND row i + 1, in place; the extra last word of row i is cleared. */
-static inline void raiserow(std::uint16_t *const *start, int i)
-{
-    std::uint16_t *row = start[i];
-    const std::uint16_t *next = start[i + 1];
-    std::int64_t words = start[i + 1] - start[i];
-    std::int64_t nextwords = start[i + 2] - start[i + 1];
-    for (std::int64_t u = 0; u < nextwords; u++)
-        row[u] &= next[u];
-    if (words == nextwords + 1)
-        row[words - 1] = 0;
-}
-
 /* The last two words of row i through its tail masks. */
 static inline std::int64_t counttail(const std::uint16_t *row, std::int64_t words, const int *tail,
                                      const int *lookup)

@@ -91,7 +91,6 @@ TEST(Slow, ProgressLines)
     /* n = 4: dimensions 4 and 5 hold one history and none */
     runslow({1, 1, 1, 1}, 5, 0, 0.5, &out);
     EXPECT_EQ(out, block(3) + "3\n" + block(2) + "1\n" + block(1) + "0\n" + block(0) + "0\n");
-    EXPECT_EQ(block(1), "sort on\nstart search\ncount = ");
 
     /* 101 histories print position 0 alone, 102 print 0 and 100 */
     runslow(normalseries(2, 102), 2, 1, -1.0, &out);

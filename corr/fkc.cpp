@@ -1,9 +1,11 @@
 /*
  * The fast correlation integrals.
  *
- * The series is sorted once; each point scans its neighbours within eps in
- * sorted order, which gives the per-point neighbour counts (hence C(1) and K)
- * and one bit per close pair in the pair grid.  Row i of the grid holds the
+ * The series is sorted once; the neighbours of each point within eps are a
+ * window of the sorted order, which gives the per-point neighbour counts
+ * (hence C(1) and K), and each close pair gets one bit in dimension 1 of the
+ * pair grid (pairs.cpp: from the windows, or row by row from the series when
+ * most pairs are close).  Row i of the grid holds the
  * pairs (i, j), j > i, at position p = j - i - 1: bit 14 - p % 15 of word
  * p / 15.  Pair (i + 1, j + 1) sits at the same word and bit of row i + 1 as
  * (i, j) in row i, so ANDing each row with the next raises the grid by one

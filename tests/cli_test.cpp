@@ -299,3 +299,25 @@ TEST(Cli, PermutationsRepeatWithASeed)
     for (size_t i = 1; i < 3; i++)
         EXPECT_EQ(csv(d.out)[i][5], "0.05");
 }
+
+/* On a terminal, permutations show a progress bar on stderr (and clear it). */
+TEST(Cli, ProgressBarOnATerminal)
+{
+    if (access("/usr/bin/script", X_OK) != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    std::string file = writefile(lines(normalseries(3, 200)));
+    std::string cmd = std::string("/usr/bin/script -qec '") + VELMORA_CLI + " -p 500 -m 3 " + file +
+                      " > /dev/null' /dev/null";
+    std::FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string tty;
+    char buf[4096];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
+        tty.append(buf, got);
+    pclose(p);
+    unlink(file.c_str());
+    EXPECT_NE(tty.find("[#"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("/500"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("s left"), std::string::npos) << tty;
+}

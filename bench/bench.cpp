@@ -156,7 +156,7 @@ static void row(Host &host, int n, int M, double mult, bool references)
     double fl = floortime(n, reps);
     std::printf("%7d %3d %5.1f %9.2f |%7.2f %7.2f %8.2f %6.2f %11.2f | %7.3f %7.1f", n, M, mult, call * 1e3,
                 sum[PROF_CLEAR] * 1e3, sum[PROF_SORT] * 1e3, sum[PROF_PAIRS] * 1e3, sum[PROF_MASKS] * 1e3,
-                (sum[PROF_RAISE] + sum[PROF_COUNT]) * 1e3, fl * 1e3, call / fl);
+                sum[PROF_RAISE] * 1e3, fl * 1e3, call / fl);
     if (references) {
         int saved = dup(1), null = open("/dev/null", O_WRONLY);
         std::fflush(stdout);

@@ -23,6 +23,7 @@
 
 #include "../corr/fkc.h"
 #include "../corr/profile.h"
+#include "../stat/sd.h"
 #include "../standin/standin.h"
 #include "../tests/oracle.h"
 #include "../tests/series.h"
@@ -115,21 +116,11 @@ struct Host {
     }
 };
 
-static double sd(const std::vector<double> &x)
-{
-    double mean = 0, ss = 0;
-    for (double v : x)
-        mean += v;
-    mean /= x.size();
-    for (double v : x)
-        ss += (v - mean) * (v - mean);
-    return std::sqrt(ss / (x.size() - 1));
-}
 
 static void row(Host &host, int n, int M, double mult, bool references)
 {
     std::vector<double> x = normalseries(20261221 + n, n);
-    double eps = mult * sd(x);
+    double eps = mult * samplesd(x.data(), static_cast<int>(x.size()));
     int reps = n <= 5000 ? 7 : n <= 10000 ? 5 : n <= 30000 ? 3 : 1;
 
     host.free();

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../stat/permute.h"
+
 BdsModule::~BdsModule()
 {
     release();
@@ -67,27 +69,6 @@ void BdsModule::release()
 
 namespace {
 
-struct Rng {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    /* uniform on 0 ... k - 1, without modulo bias */
-    std::uint64_t below(std::uint64_t k)
-    {
-        std::uint64_t limit = UINT64_MAX - UINT64_MAX % k;
-        std::uint64_t r;
-        do
-            r = next();
-        while (r >= limit);
-        return r % k;
-    }
-};
-
 class Progress {
   public:
     explicit Progress(int total) : total_(total), on_(total > 0 && isatty(2)), begin_(clock::now()) {}
@@ -125,24 +106,10 @@ bool permutationp(BdsModule &mod, const std::vector<double> &x, int M, const std
                   const std::vector<std::vector<double>> &w, int B, std::uint64_t seed,
                   std::vector<std::vector<double>> *perm, std::string *error)
 {
-    std::vector<std::vector<long>> hits(eps.size(), std::vector<long>(M - 1, 0));
-    std::vector<double> y = x, wb;
-    Rng rng{seed};
     Progress bar(B);
-    for (int b = 0; b < B; b++) {
-        for (size_t i = y.size(); i > 1; i--)
-            std::swap(y[i - 1], y[rng.below(i)]);
-        for (size_t e = 0; e < eps.size(); e++) {
-            if (!mod.test(y, M, eps[e], &wb, error))
-                return false;
-            for (int m = 0; m < M - 1; m++)
-                hits[e][m] += std::fabs(wb[m]) >= std::fabs(w[e][m]);
-        }
-        bar.step(b + 1);
-    }
-    perm->assign(eps.size(), std::vector<double>(M - 1));
-    for (size_t e = 0; e < eps.size(); e++)
-        for (int m = 0; m < M - 1; m++)
-            (*perm)[e][m] = std::isnan(w[e][m]) ? NAN : (1.0 + hits[e][m]) / (B + 1.0);
-    return true;
+    return permpvalues(
+        x, w, B, seed, [&](const std::vector<double> &y, std::size_t e, std::vector<double> *wb) {
+            return mod.test(y, M, eps[e], wb, error);
+        },
+        [&](int done) { bar.step(done); }, perm);
 }

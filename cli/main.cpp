@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../stat/sd.h"
 #include "bds.h"
 #include "report.h"
 #include "series.h"
@@ -200,13 +201,7 @@ int main(int argc, char **argv)
                    std::to_string(M + 2));
 
     if (havesd || !haveeps) {
-        double mean = 0, ss = 0;
-        for (double v : x)
-            mean += v;
-        mean /= n;
-        for (double v : x)
-            ss += (v - mean) * (v - mean);
-        double sd = std::sqrt(ss / (n - 1));
+        double sd = samplesd(x.data(), n);
         for (double s : epssd)
             eps.push_back(s * sd);
     }

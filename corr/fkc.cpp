@@ -148,7 +148,10 @@ static inline bool skippable(double a, double b, double eps)
 
 /* The neighbour pass: sets the pair bit of every close pair, once, from the
  * forward scan of its member that sorts first, and sums the counts g of the
- * measured points (each counts itself when its own difference passes). */
+ * measured points.  A measured point counts itself whatever its value and
+ * whatever eps: with eps < 0, eps NaN or a NaN value, |x - x| <= eps fails,
+ * yet C(1) and K are fractions of pairs of distinct points, so the point
+ * must not go missing from the N that the formulas subtract. */
 static void neighbours(posrec *table, posrec *last, int N, double eps,
                        std::int64_t *s1, double *s2)
 {
@@ -156,20 +159,18 @@ static void neighbours(posrec *table, posrec *last, int N, double eps,
     double squares = 0;
     if (last) {
         for (posrec *r = table; r <= last; r++) {
-            std::int64_t g = 0;
             bool measured = r->index < N;
-            for (posrec *s = r; s <= last; s++) {
+            std::int64_t g = measured;
+            for (posrec *s = r + 1; s <= last; s++) {
                 if (!(s->value - r->value <= eps)) {
                     if (skippable(s->value, r->value, eps))
                         continue;
                     break;
                 }
-                if (s != r) {
-                    int lo = r->index < s->index ? r->index : s->index;
-                    int hi = r->index < s->index ? s->index : r->index;
-                    int p = hi - lo - 1;
-                    start[lo][p / 15] |= static_cast<std::uint16_t>(bits[14 - p % 15]);
-                }
+                int lo = r->index < s->index ? r->index : s->index;
+                int hi = r->index < s->index ? s->index : r->index;
+                int p = hi - lo - 1;
+                start[lo][p / 15] |= static_cast<std::uint16_t>(bits[14 - p % 15]);
                 if (measured && s->index < N)
                     g++;
             }

@@ -55,7 +55,9 @@ void fkc_slow(const double *x, int n, double *k, double *c, int maxm, int remove
     for (int r = 0; r < n; r++) {
         std::int64_t g = 0;
         if (table[r].index < N) {
-            for (int s = r; s < n && table[s].value - table[r].value <= eps; s++)
+            /* a measured point counts itself, whatever its value and eps */
+            g = 1;
+            for (int s = r + 1; s < n && table[s].value - table[r].value <= eps; s++)
                 g += table[s].index < N;
             for (int s = r - 1; s >= 0 && table[r].value - table[s].value <= eps; s--)
                 g += table[s].index < N;

@@ -78,8 +78,9 @@ TEST(Bds, DegenerateRadiiGiveNaN)
 {
     Module mod;
     std::vector<double> x = normalseries(9, 50);
-    /* every pair within eps, and no pair within eps: the variance is 0 */
-    for (double eps : {100.0, 0.0}) {
+    /* every pair within eps, no pair within eps, and radii that admit no
+     * pair at all: the variance is 0 */
+    for (double eps : {100.0, 0.0, -1.0, nan_}) {
         Outcome o = mod.bds(x, 4, eps);
         ASSERT_EQ(o.w.size(), 3u);
         for (double w : o.w)

@@ -1,7 +1,8 @@
 /* Counts from the definitions: for C(1) and K, every point i < N against
- * every point j < N (itself included: a value that is not within eps of
- * itself, NaN or an infinity, does not count itself); for C(m), every
- * unordered pair i < j < N and every coordinate of their m-histories. */
+ * every other point j < N, plus the point itself, which always counts
+ * (C(1) and K are fractions of pairs of distinct points, whatever eps and
+ * whatever the values); for C(m), every unordered pair i < j < N and every
+ * coordinate of their m-histories. */
 #include "oracle.h"
 
 #include <cmath>
@@ -19,9 +20,9 @@ Integrals oracle_integrals(const std::vector<double> &x, int maxm, int remove, d
     std::int64_t s1 = 0;
     double s2 = 0;
     for (int i = 0; i < N; i++) {
-        std::int64_t g = 0;
+        std::int64_t g = 1;
         for (int j = 0; j < N; j++)
-            g += close(x[i], x[j], eps);
+            g += j != i && close(x[i], x[j], eps);
         s1 += g;
         s2 += static_cast<double>(g * g);
     }

@@ -2,6 +2,9 @@
  * lines, and the two routines called in any order. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,41 @@ TEST(Slow, AgreesWithFastAndOracle)
         expectequal(slow, runfast(x, maxm, remove, eps), maxm, "slow vs fast");
         EXPECT_EQ(slow.c[0], -7.0);
         EXPECT_EQ(slow.c[maxm + 1], -7.0);
+    }
+    freeall();
+}
+
+/* Every measured point counts itself: a radius that admits no pair, or a
+ * value that is not a number, leaves C(1), K and C(m) at 0 (the fractions
+ * of pairs of distinct points), not at values fixed by N alone. */
+TEST(Slow, PointsCountThemselvesWhateverEps)
+{
+    const double nan_ = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> x;
+        double eps, c1, k;
+    } cases[] = {
+        {normalseries(1, 200), -1.0, 0, 0},
+        {normalseries(2, 200), nan_, 0, 0},
+        {{nan_, nan_, nan_, nan_, nan_, nan_}, 1.0, 0, 0},
+        /* one NaN among four equal values: 12 of the 20 ordered pairs of
+         * the five measured points are close; K counts 4 * 3 * 2 triples of
+         * 5 * 4 * 3 */
+        {{2, 2, nan_, 2, 2, 7, 7}, 0.5, 12.0 / 20, 24.0 / 60},
+    };
+    for (const Case &cs : cases) {
+        Result fast = runfast(cs.x, 3, 2, cs.eps);
+        EXPECT_EQ(fast.c[1], cs.c1) << "eps " << cs.eps;
+        EXPECT_EQ(fast.k, cs.k) << "eps " << cs.eps;
+        if (cs.c1 == 0) {
+            EXPECT_EQ(fast.c[2], 0.0);
+            EXPECT_EQ(fast.c[3], 0.0);
+        }
+        expectequal(fast, oracle_integrals(cs.x, 3, 2, cs.eps), 3, "fast vs oracle");
+        /* the reference routine's norms and distances pass over NaN
+         * coordinates, so it is held to the others on numbers only */
+        if (std::all_of(cs.x.begin(), cs.x.end(), [](double v) { return std::isfinite(v); }))
+            expectequal(runslow(cs.x, 3, 2, cs.eps), fast, 3, "slow vs fast");
     }
     freeall();
 }

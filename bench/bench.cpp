@@ -1,11 +1,12 @@
 /*
  * Benchmark of the BDS test: one TestBds_C call through the stand-in host's
- * loader, as the interpreter makes it, against the floor of writing and
- * then reading the pair grid once, with the stages of the call, the
- * reference routine, the definition oracle and the peak memory.
+ * loader, as the interpreter makes it, on all the threads it earns and on
+ * one (VELMORA_THREADS=1), against the floor of writing and then reading a
+ * whole pair grid once, with the stages of the call, the reference
+ * routine, the definition oracle and the peak memory.
  *
  *   velmora_bench           the table for n = 1,000 ... 30,000
- *   velmora_bench --large   also n = 250,000, M = 16, eps = sd, once
+ *   velmora_bench --large   also n = 250,000 and 1,000,000, M = 16, eps = sd
  *   velmora_bench --quick   n = 1,000 and 5,000 only
  */
 #include <fcntl.h>
@@ -21,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "../corr/band.h"
 #include "../corr/fkc.h"
+#include "../corr/kernels.h"
 #include "../corr/profile.h"
 #include "../stat/sd.h"
 #include "../standin/standin.h"
@@ -117,11 +120,59 @@ struct Host {
 };
 
 
+/* Sets VELMORA_THREADS for the calls that follow (0: unset). */
+static void threads(int cap)
+{
+    if (cap > 0)
+        setenv("VELMORA_THREADS", std::to_string(cap).c_str(), 1);
+    else
+        unsetenv("VELMORA_THREADS");
+}
+
+struct Stages {
+    double serial, dim1, raise;
+};
+
+/* The stages of one call from the benchmark's profiled copy: the serial
+ * part (sort, windows, S1 and S2), then the band sweep, once whole and once
+ * making dimension 1 alone; raising = the difference. */
+static Stages stages(const std::vector<double> &x, int M, double eps, int reps)
+{
+    int n = static_cast<int>(x.size());
+    std::vector<double> c(M + 1);
+    double k, parts[PROF_STAGES];
+    Stages out{0, 0, 0};
+    fkc(x.data(), n, &k, c.data(), M, M - 1, eps);
+    for (int dim1 = 0; dim1 < 2; dim1++) {
+        profile_dim1only = dim1;
+        double serial = 0, band = 0;
+        for (int r = 0; r < reps; r++) {
+            profile_reset();
+            fkc(x.data(), n, &k, c.data(), M, M - 1, eps);
+            profile_read(parts);
+            serial += (parts[PROF_SETUP] + parts[PROF_SORT] + parts[PROF_PAIRS]) / reps;
+            band += parts[PROF_RAISE] / reps;
+        }
+        if (dim1) {
+            out.dim1 = band;
+            out.raise -= band;
+        } else {
+            out.serial = serial;
+            out.raise = band;
+        }
+    }
+    profile_dim1only = false;
+    freeall();
+    return out;
+}
+
 static void row(Host &host, int n, int M, double mult, bool references)
 {
     std::vector<double> x = normalseries(20261221 + n, n);
     double eps = mult * samplesd(x.data(), static_cast<int>(x.size()));
     int reps = n <= 5000 ? 7 : n <= 10000 ? 5 : n <= 30000 ? 3 : 1;
+    threads(0);
+    int all = callthreads(n - M + 1, M);
 
     host.free();
     long before = statuskb("VmRSS:");
@@ -129,26 +180,25 @@ static void row(Host &host, int n, int M, double mult, bool references)
     host.call(x, M, eps, nullptr); /* makes the work arrays */
     long peak = statuskb("VmHWM:") - before;
     double call = median(reps, [&] { host.call(x, M, eps, nullptr); });
+    threads(1);
+    double one = all > 1 ? median(reps, [&] { host.call(x, M, eps, nullptr); }) : call;
     host.free();
+    Stages s1 = stages(x, M, eps, reps);
+    threads(0);
+    Stages sall = all > 1 ? stages(x, M, eps, reps) : s1;
 
-    /* the stages, from the benchmark's own copy of the routines */
-    std::vector<double> c(M + 1);
-    double k, parts[PROF_STAGES], sum[PROF_STAGES] = {};
-    fkc(x.data(), n, &k, c.data(), M, M - 1, eps);
-    for (int r = 0; r < reps; r++) {
-        profile_reset();
-        fkc(x.data(), n, &k, c.data(), M, M - 1, eps);
-        profile_read(parts);
-        for (int s = 0; s < PROF_STAGES; s++)
-            sum[s] += parts[s] / reps;
-    }
-    freeall();
-
-    double fl = floortime(n, reps);
-    std::printf("%7d %3d %5.1f %9.2f |%7.2f %7.2f %8.2f %6.2f %11.2f | %7.3f %7.1f", n, M, mult, call * 1e3,
-                sum[PROF_CLEAR] * 1e3, sum[PROF_SORT] * 1e3, sum[PROF_PAIRS] * 1e3, sum[PROF_MASKS] * 1e3,
-                sum[PROF_RAISE] * 1e3, fl * 1e3, call / fl);
+    bool fits = gridwords(n) * 2 <= (1ull << 30);
+    double fl = fits ? floortime(n, reps) : 0;
+    std::printf("%7d %3d %5.1f %3d %9.2f %9.2f %5.1f | %7.2f %7.2f %7.2f | %7.2f %7.2f", n, M, mult, all,
+                call * 1e3, one * 1e3, one / call, s1.serial * 1e3, s1.dim1 * 1e3, s1.raise * 1e3,
+                sall.dim1 * 1e3, sall.raise * 1e3);
+    if (fits)
+        std::printf(" | %8.2f %6.2f", fl * 1e3, call / fl);
+    else
+        std::printf(" | %8s %6s", "-", "-");
     if (references) {
+        std::vector<double> c(M + 1);
+        double k;
         int saved = dup(1), null = open("/dev/null", O_WRONLY);
         std::fflush(stdout);
         dup2(null, 1);
@@ -159,11 +209,11 @@ static void row(Host &host, int n, int M, double mult, bool references)
         close(saved);
         freeall();
         double oracle = median(1, [&] { oracle_bds(x, M, eps); });
-        std::printf(" %8.1f %8.1f", slow / call, oracle / call);
+        std::printf(" %8.0f %8.0f", slow / call, oracle / call);
     } else {
         std::printf(" %8s %8s", "", "");
     }
-    std::printf(" | %8.1f %8.1f\n", peak / 1024.0, gridwords(n) * 2 / 1048576.0);
+    std::printf(" | %8.1f %9.1f\n", peak / 1024.0, gridwords(n) * 2 / 1048576.0);
     std::fflush(stdout);
 }
 
@@ -185,19 +235,26 @@ int main(int argc, char **argv)
     host.test = ox_find(host.mod, "TestBds_C");
     host.release = ox_find(host.mod, "BdsFree_C");
 
-    std::printf("times in ms; stages from the benchmark's profiled copy (raising and counting are one sweep);\n"
-                "floor = write then read the G(n) words of the grid; slow/x and oracle/x: the reference routine\n"
-                "and the definition oracle as multiples of the call; peak MB: resident growth of the first call\n");
-    std::printf("%7s %3s %5s %9s |%7s %7s %8s %6s %11s | %7s %7s %8s %8s | %8s %8s\n", "n", "M", "eps/sd", "call",
-                "clear", "sort", "pairs", "masks", "raise+count", "floor", "/floor", "slow/x", "oracle/x", "peak MB",
-                "grid MB");
+    std::printf("kernels: %s; %d processors; times in ms\n", pickkernels()->name, callthreads(1 << 30, 16));
+    std::printf("thr: the threads a call uses (its processors, fewer for a short call); all = the call on them,\n"
+                "1 thr = with VELMORA_THREADS=1, x = all / 1 thr speed-up; stages from the benchmark's profiled\n"
+                "copy, on one thread and on all: serial = sort, windows, S1 and S2; dim1 = making the rows of\n"
+                "dimension 1; raise = raising and counting; floor = write then read the G(n) words of a whole\n"
+                "grid (where it fits in 1 GB); slow/x, oracle/x: the reference routine and the definition oracle\n"
+                "as multiples of the call; peak MB: resident growth of the first call; grid MB: the whole grid\n");
+    std::printf("%7s %3s %5s %3s %9s %9s %5s | %7s %7s %7s | %7s %7s | %8s %6s %8s %8s | %8s %9s\n", "n", "M",
+                "eps/sd", "thr", "all", "1 thr", "x", "serial", "dim1", "raise", "dim1", "raise", "floor", "/floor",
+                "slow/x", "oracle/x", "peak MB", "grid MB");
+    std::printf("%7s %3s %5s %3s %9s %9s %5s | %23s | %15s |\n", "", "", "", "", "", "", "", "one thread",
+                "all threads");
     std::vector<int> sizes = quick ? std::vector<int>{1000, 5000} : std::vector<int>{1000, 5000, 10000, 30000};
     for (int n : sizes)
         for (int M : {5, 16})
             for (double mult : {0.5, 1.0, 2.0})
                 row(host, n, M, mult, n <= 5000);
     if (large)
-        row(host, 250000, 16, 1.0, false);
+        for (int n : {250000, 1000000})
+            row(host, n, 16, 1.0, false);
     ox_unload(host.mod);
     return 0;
 }

@@ -1,5 +1,5 @@
-/* Dimension 1 of the pair grid and the neighbour counts of the measured
- * points, for a sorted table of finite values and eps >= 0. */
+/* Dimension 1: the neighbour counts of the measured points, and what the
+ * rows of dimension 1 are made from. */
 #ifndef VELMORA_PAIRS_H
 #define VELMORA_PAIRS_H
 
@@ -7,17 +7,20 @@
 
 #include "postab.h"
 
-/* The sums of g and g * g over the sorted table (g: for a measured entry,
- * the measured entries within eps, itself included; 0 for the others), in
- * sorted order, and the number of unordered close pairs of all points. */
-void paircounts(const posrec *table, int n, int N, double eps, std::int64_t *s1, double *s2, std::int64_t *close);
+/* For a sorted table of finite values and eps >= 0: the window [lo, hi]
+ * of every point (by time index) in sorted order, its rank shifted right
+ * by `shift` in rev[n - 1 - index], and the sums S1 of g and S2 of g * g
+ * (g: for a measured point, the measured points within eps, itself
+ * included; 0 for the others), summed in sorted order. */
+void windows(const posrec *table, int n, int N, double eps, int shift, int *lo, int *hi, std::uint16_t *rev,
+             std::int64_t *s1, double *s2);
 
-/* Sets the bit of every close pair in a cleared grid, from the window of
- * its lower-index member in sorted order: each scan writes into one row. */
-void pairbits(const posrec *table, int n, double eps, std::uint16_t *const *start);
+/* S1 and S2 for any values and eps, by scanning the sorted table from
+ * every entry until a difference fails the test against eps. */
+void neighbours(const posrec *table, int n, int N, double eps, std::int64_t *s1, double *s2);
 
-/* Writes every row of the grid straight from |x[j] - x[i]| <= eps, and
- * clears the first spare word: no clearing needed before. */
-void pairfill(const double *x, int n, double eps, std::uint16_t *const *start);
+/* Words [u0, u0 + count) of row r of dimension 1 straight from the
+ * series: the bit of (r, j) set when |x[j] - x[r]| <= eps. */
+void fillrow(const double *x, int n, int r, double eps, int u0, int count, std::uint16_t *out);
 
 #endif

@@ -1,14 +1,15 @@
-/* The shared position table and its comparator. */
+/* The shared position table, kept in the module's work arrays, and its
+ * comparator. */
 #include "postab.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "memory.h"
-
-static posrec *postab;   /* the table itself */
-static posrec *postlast; /* its last entry in use after the latest sort */
-static int postn;        /* the number of entries it was made for */
+#include "work.h"
 
 int comp(const void *a, const void *b)
 {
@@ -27,27 +28,76 @@ int comp(const void *a, const void *b)
 
 posrec *postab_get(int n)
 {
-    if (!postab || postn != n) {
-        std::free(postab);
-        postab = static_cast<posrec *>(zalloc(n > 0 ? n : 0, sizeof(posrec)));
-        postn = n;
-        postlast = nullptr;
+    workspace *w = modulework();
+    if (!w->table || w->tablen != n) {
+        std::free(w->table);
+        w->table = nullptr;
+        w->table = static_cast<posrec *>(zalloc(n > 0 ? n : 0, sizeof(posrec)));
+        w->tablen = n;
     }
-    return postab;
+    return w->table;
 }
 
 posrec *postab_sort(int count)
 {
-    std::sort(postab, postab + count,
-              [](const posrec &a, const posrec &b) { return comp(&a, &b) < 0; });
-    postlast = count > 0 ? postab + count - 1 : nullptr;
-    return postlast;
+    posrec *table = modulework()->table;
+    std::sort(table, table + count, [](const posrec &a, const posrec &b) { return comp(&a, &b) < 0; });
+    return count > 0 ? table + count - 1 : nullptr;
+}
+
+/* The order of finite doubles (and of the two zeros, -0 first) as the
+ * order of unsigned 64-bit keys. */
+static inline std::uint64_t sortkey(double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b >> 63 ? ~b : b | 0x8000000000000000ull;
+}
+
+void postab_radix(int count)
+{
+    workspace *w = modulework();
+    if (count < 2)
+        return;
+    if (!w->spare || w->sparelen < count) {
+        std::free(w->spare);
+        w->spare = nullptr;
+        w->spare = static_cast<posrec *>(zalloc(static_cast<std::uint64_t>(count), sizeof(posrec)));
+        w->sparelen = count;
+    }
+    /* every byte's histogram in one pass; bytes that all keys share are
+     * passed over */
+    static_assert(sizeof(unsigned) >= 4, "counts up to 2^31");
+    unsigned hist[8][256] = {};
+    for (int i = 0; i < count; i++) {
+        std::uint64_t key = sortkey(w->table[i].value);
+        for (int d = 0; d < 8; d++)
+            hist[d][key >> (8 * d) & 0xFF]++;
+    }
+    posrec *from = w->table, *to = w->spare;
+    for (int d = 0; d < 8; d++) {
+        unsigned *h = hist[d];
+        if (h[sortkey(from[0].value) >> (8 * d) & 0xFF] == static_cast<unsigned>(count))
+            continue;
+        unsigned sum = 0;
+        for (int b = 0; b < 256; b++) {
+            unsigned c = h[b];
+            h[b] = sum;
+            sum += c;
+        }
+        for (int i = 0; i < count; i++)
+            to[h[sortkey(from[i].value) >> (8 * d) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != w->table)
+        std::memcpy(w->table, from, static_cast<std::size_t>(count) * sizeof(posrec));
 }
 
 void postab_free()
 {
-    std::free(postab);
-    postab = nullptr;
-    postlast = nullptr;
-    postn = 0;
+    workspace *w = modulework();
+    std::free(w->table);
+    std::free(w->spare);
+    w->table = w->spare = nullptr;
+    w->tablen = w->sparelen = 0;
 }

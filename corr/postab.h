@@ -21,6 +21,10 @@ posrec *postab_get(int n);
  * (null when count is 0). */
 posrec *postab_sort(int count);
 
+/* Sorts entries 0 ... count - 1 of a table of numbers (no NaN) into the
+ * same value order, by radix on the bits of the values. */
+void postab_radix(int count);
+
 /* Releases the table. */
 void postab_free();
 

@@ -1,6 +1,9 @@
+/* The stage clock of the benchmark's profiled copy of fkc. */
 #include "profile.h"
 
 #include <chrono>
+
+bool profile_dim1only;
 
 static double spent[PROF_STAGES];
 static std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();

@@ -1,4 +1,4 @@
-/* The pair grid and its tail masks, read after fkc has built them. */
+/* The rows of the pair grid as the sweep makes them, and the tail masks. */
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,12 +7,18 @@
 #include "../corr/fkc.h"
 #include "series.h"
 
-static bool pairbit(int i, int j)
+static std::vector<std::uint16_t> readrow(const std::vector<double> &x, int i, int m)
 {
-    int words;
-    const std::uint16_t *row = gridrow(i, &words);
+    std::vector<std::uint16_t> row(x.size() / 15 + 2);
+    row.resize(static_cast<std::size_t>(gridrow(x.data(), i, m, row.data())));
+    return row;
+}
+
+static bool pairbit(const std::vector<double> &x, int i, int j, int m)
+{
+    std::vector<std::uint16_t> row = readrow(x, i, m);
     int p = j - i - 1;
-    EXPECT_LT(p / 15, words);
+    EXPECT_LT(p / 15, static_cast<int>(row.size()));
     return row[p / 15] >> (14 - p % 15) & 1;
 }
 
@@ -30,42 +36,44 @@ TEST(Grid, LayoutOfSixteen)
         x[i] = 10.0 * i;
     x[1] = x[15] = 0;
     run(x, 1, 0, 0.5);
-    int words;
-    const std::uint16_t *row0 = gridrow(0, &words);
-    ASSERT_EQ(words, 2);
+    std::vector<std::uint16_t> row0 = readrow(x, 0, 1);
+    ASSERT_EQ(row0.size(), 2u);
     EXPECT_EQ(row0[0], 0x4001); /* (0, 1) in bit 14, (0, 15) in bit 0 */
     EXPECT_EQ(row0[1], 0);      /* the word with no pair */
-    const std::uint16_t *row1 = gridrow(1, &words);
-    ASSERT_EQ(words, 1);
+    std::vector<std::uint16_t> row1 = readrow(x, 1, 1);
+    ASSERT_EQ(row1.size(), 1u);
     EXPECT_EQ(row1[0], 1 << 1); /* (1, 15): position 13 */
     for (int i = 2; i < 16; i++) {
-        const std::uint16_t *row = gridrow(i, &words);
-        EXPECT_EQ(words, 1);
+        std::vector<std::uint16_t> row = readrow(x, i, 1);
+        EXPECT_EQ(row.size(), 1u);
         EXPECT_EQ(row[0], 0);
     }
+    EXPECT_EQ(readrow(x, 16, 1).size(), 0u);
     freeall();
 }
 
 TEST(Grid, TailMasks)
 {
-    /* n = 20, remove = 3: rows 15 and 16 have one word each */
-    run(normalseries(1, 20), 4, 3, 0.5);
-    EXPECT_EQ(rowmask(15)[0], 0xFFFF & ~(1 << 13 | 1 << 12 | 1 << 11));
-    EXPECT_EQ(rowmask(16)[0], 0xFFFF & ~(1 << 14 | 1 << 13 | 1 << 12));
-    EXPECT_EQ(rowmask(0)[1], 0xFFFF); /* row 0's last word holds pairs 15 ... 18 */
-
-    /* a row whose pair count is a multiple of 15, remove = 15 */
-    run(normalseries(2, 31), 16, 15, 0.5);
-    EXPECT_EQ(rowmask(0)[0], 0xFFFF);
-    EXPECT_EQ(rowmask(0)[1], 0x8000);
-
-    /* remove = 0 keeps every pair */
-    run(normalseries(3, 40), 1, 0, 0.5);
-    for (int i = 0; i < 40; i++) {
-        EXPECT_EQ(rowmask(i)[0], 0xFFFF);
-        EXPECT_EQ(rowmask(i)[1], 0xFFFF);
+    struct Case {
+        int i, n, remove, last, second;
+    } cases[] = {
+        /* n = 20, remove = 3: rows 15 and 16 have one word each */
+        {15, 20, 3, 0xFFFF & ~(1 << 13 | 1 << 12 | 1 << 11), 0xFFFF},
+        {16, 20, 3, 0xFFFF & ~(1 << 14 | 1 << 13 | 1 << 12), 0xFFFF},
+        {0, 20, 3, 0xFFFF & ~(1 << 13 | 1 << 12 | 1 << 11), 0xFFFF}, /* row 0's last word: pairs 15 ... 18 */
+        /* a row whose pair count is a multiple of 15, remove = 15 */
+        {0, 31, 15, 0xFFFF, 0x8000},
+        /* the removed pairs straddle two words */
+        {0, 23, 10, 0xFFFF & ~(0x7F << 8), 0xFFFF & ~0x7},
+        /* remove = 0 keeps every pair */
+        {7, 40, 0, 0xFFFF, 0xFFFF},
+    };
+    for (const Case &cs : cases) {
+        int mask[2];
+        genmask(cs.i, cs.n, 15, cs.remove, mask);
+        EXPECT_EQ(mask[0], cs.last) << "row " << cs.i << " of " << cs.n;
+        EXPECT_EQ(mask[1], cs.second) << "row " << cs.i << " of " << cs.n;
     }
-    freeall();
 }
 
 /* After raising to dimension m, the bit of (i, j), i < j <= n - m, says
@@ -94,19 +102,22 @@ TEST(Grid, BitsMeanHistoriesWithinEps)
             x[5] = x[6] = inf;
             x[20] = -inf;
         }
+        run(x, 1, 0, cs.eps);
         for (int m : cs.dims) {
-            run(x, m, m > 1 ? m - 1 : 0, cs.eps);
-            for (int i = 0; i + m <= n; i++)
+            for (int i = 0; i + m <= n; i++) {
+                std::vector<std::uint16_t> row = readrow(x, i, m);
                 for (int j = i + 1; j <= n - m; j++) {
                     bool want = true;
                     for (int k = 0; k < m; k++)
                         want = want && std::fabs(x[i + k] - x[j + k]) <= cs.eps;
-                    ASSERT_EQ(pairbit(i, j), want) << "n=" << n << " eps=" << cs.eps << " m=" << m << " (" << i
-                                                   << "," << j << ")";
+                    int p = j - i - 1;
+                    ASSERT_EQ(row[p / 15] >> (14 - p % 15) & 1, want)
+                        << "n=" << n << " eps=" << cs.eps << " m=" << m << " (" << i << "," << j << ")";
                 }
+            }
             if (m >= 2) {
                 for (int i = 0; i <= n - 3; i++)
-                    EXPECT_FALSE(pairbit(i, n - 1));
+                    EXPECT_FALSE(pairbit(x, i, n - 1, m));
             }
         }
     }

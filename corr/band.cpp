@@ -1,0 +1,180 @@
+/*
+ * The band sweep.  Row i of dimension m is the AND of rows i ... i + m - 1
+ * of dimension 1 (the pair (i + k, j + k) sits at the same word and bit of
+ * row i + k as (i, j) in row i), so a ring of the last maxm rows of
+ * dimension 1 is all that the counts need: the running AND of row i with
+ * rows i + 1, i + 2, ... gives dimensions 2, 3, ... in turn, each counted
+ * through the tail masks of row i.  Once that AND is empty so are all
+ * higher dimensions of the row.
+ *
+ * The triangle of rows 0 ... N - 1 is cut into tiles of a few hundred
+ * words by a few hundred rows; each tile warms its own ring with maxm - 1
+ * rows and needs nothing from any other tile, so threads take tiles as
+ * they come free, and add integer counts: the sums are the same for any
+ * number of threads and any order.
+ */
+#include "band.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "fkc.h"
+#include "pairs.h"
+#include "profile.h"
+#include "threads.h"
+
+/* Clears the bits of row r, words [u0, u0 + count), of the sorted entries
+ * a ... b: members of an edge bucket that lie outside the exact window. */
+static void clearedge(const sweep *s, int r, int u0, int count, int a, int b, std::uint16_t *out)
+{
+    std::int64_t first = 15 * static_cast<std::int64_t>(u0), end = first + 15 * static_cast<std::int64_t>(count);
+    for (int q = a; q <= b; q++) {
+        std::int64_t p = static_cast<std::int64_t>(s->w->table[q].index) - r - 1;
+        if (p >= first && p < end)
+            out[p / 15 - u0] &= static_cast<std::uint16_t>(~(1u << (14 - p % 15)));
+    }
+}
+
+void makerow(const sweep *s, int r, int u0, int count, std::uint16_t *out)
+{
+    if (r >= s->n) {
+        std::memset(out, 0, static_cast<std::size_t>(count) * sizeof *out);
+        return;
+    }
+    if (!s->ranked) {
+        fillrow(s->x, s->n, r, s->eps, u0, count, out);
+        return;
+    }
+    const workspace *w = s->w;
+    int lo = w->lo[r], hi = w->hi[r];
+    unsigned blo = static_cast<unsigned>(lo) >> s->shift, bhi = static_cast<unsigned>(hi) >> s->shift;
+    /* lane k of word u reads the rank of point r + 15 + 15u - k, stored at
+     * n - 16 - r - 15u + k */
+    const std::uint16_t *rev = w->rankmem + w->rankpad + (s->n - 16 - r - 15 * static_cast<std::int64_t>(u0));
+    s->k->rankrow(rev, count, blo, bhi - blo, out);
+    if (s->shift) {
+        std::int64_t bucketend = (static_cast<std::int64_t>(bhi) + 1) << s->shift;
+        int last = static_cast<int>(std::min<std::int64_t>(bucketend - 1, s->n - 1));
+        clearedge(s, r, u0, count, static_cast<int>(blo << s->shift), lo - 1, out);
+        clearedge(s, r, u0, count, hi + 1, last, out);
+    }
+}
+
+struct queue {
+    sweep *s;
+    int blocks, rows;
+    std::int64_t tiles;
+    std::atomic<std::int64_t> next;
+};
+
+/* Rows [i0, i1) over words u0 ... of one tile, counts added into t. */
+static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, std::int64_t *t)
+{
+    const workspace *w = s->w;
+    int M = s->maxm, n = s->n, stride = ringstride(w);
+    int u1 = std::min(u0 + tilewords(w), rowwords(n, i0)), width = u1 - u0;
+    auto slot = [&](std::int64_t r) { return ring + static_cast<std::ptrdiff_t>(r % M) * stride; };
+    std::uint16_t *acc = ring + static_cast<std::ptrdiff_t>(RINGROWS - 1) * stride;
+    for (int r = i0; r < i0 + M - 1; r++)
+        makerow(s, r, u0, width, slot(r));
+    for (int i = i0; i < i1; i++) {
+        makerow(s, i + M - 1, u0, width, slot(static_cast<std::int64_t>(i) + M - 1));
+        int words = rowwords(n, i);
+        if (words <= u0)
+            break; /* every later row is as short or shorter */
+        int count = std::min(u1, words) - u0;
+        std::memcpy(acc, slot(i), static_cast<std::size_t>(count) * sizeof *acc);
+        int last = words - 1 - u0;
+        if (last < count && s->remove > 0) {
+            int mask[2];
+            genmask(i, n, 15, s->remove, mask);
+            acc[last] &= static_cast<std::uint16_t>(mask[0]);
+            if (last >= 1)
+                acc[last - 1] &= static_cast<std::uint16_t>(mask[1]);
+        } else if (last == count && s->remove > 0) {
+            /* the row's last word lies in the next tile, its second-to-last here */
+            int mask[2];
+            genmask(i, n, 15, s->remove, mask);
+            acc[count - 1] &= static_cast<std::uint16_t>(mask[1]);
+        }
+#ifdef VELMORA_PROFILE
+        if (profile_dim1only)
+            continue;
+#endif
+        for (int k = 1; k < M; k++) {
+            std::int64_t c = embed(acc, slot(static_cast<std::int64_t>(i) + k), count);
+            t[k + 1] += c;
+            if (!c)
+                break;
+        }
+    }
+}
+
+static void part(void *arg, int slotno)
+{
+    queue *q = static_cast<queue *>(arg);
+    const sweep *s = q->s;
+    const workspace *w = s->w;
+    std::uint16_t *ring = w->rings + static_cast<std::ptrdiff_t>(slotno) * RINGROWS * ringstride(w);
+    std::int64_t t[RINGROWS] = {};
+    for (;;) {
+        std::int64_t tile = q->next.fetch_add(1, std::memory_order_relaxed);
+        if (tile >= q->tiles)
+            break;
+        const std::int64_t *starts = w->tilestart;
+        int b = static_cast<int>(std::upper_bound(starts, starts + q->blocks + 1, tile) - starts) - 1;
+        int i0 = b * q->rows, i1 = std::min(s->N, i0 + q->rows);
+        int u0 = static_cast<int>(tile - starts[b]) * tilewords(w);
+        dotile(s, i0, i1, u0, ring, t);
+    }
+    std::int64_t *out = w->counts + static_cast<std::ptrdiff_t>(slotno) * RINGROWS;
+    for (int m = 0; m < RINGROWS; m++)
+        out[m] = t[m];
+}
+
+int callthreads(int N, int maxm)
+{
+    if (N <= 0 || maxm < 2)
+        return 1;
+    int cores = machinecores(), cap = threadcap();
+    int limit = cap > 0 && cap < cores ? cap : cores;
+    /* one thread more for every few milliseconds' worth of row words */
+    const workspace *w = modulework();
+    double units = static_cast<double>(N) * N / 30 * (maxm + 2);
+    double per = w->perthread > 0 ? static_cast<double>(w->perthread) : 4e6;
+    double want = 1 + units / per;
+    if (limit > MAXSLOTS)
+        limit = MAXSLOTS;
+    return want < limit ? static_cast<int>(want) : limit;
+}
+
+void bandcounts(sweep *s, int slots, std::int64_t *t)
+{
+    workspace *w = s->w;
+    for (int m = 0; m < RINGROWS; m++)
+        t[m] = 0;
+    if (s->N <= 0 || s->maxm < 2)
+        return;
+    queue q;
+    q.s = s;
+    q.rows = tilerows(w);
+    q.blocks = rowblocks(w, s->N);
+    w->tilestart[0] = 0;
+    for (int b = 0; b < q.blocks; b++) {
+        int words = rowwords(s->n, b * q.rows);
+        w->tilestart[b + 1] = w->tilestart[b] + (words - 1) / tilewords(w) + 1;
+    }
+    q.tiles = w->tilestart[q.blocks];
+    if (slots > q.tiles)
+        slots = static_cast<int>(q.tiles);
+    makeslots(w, slots);
+    /* a slot whose thread could not be made leaves its counts as they are */
+    for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
+        w->counts[c] = 0;
+    q.next.store(0, std::memory_order_relaxed);
+    runparts(slots, part, &q);
+    for (int p = 0; p < slots; p++)
+        for (int m = 2; m <= s->maxm; m++)
+            t[m] += w->counts[static_cast<std::ptrdiff_t>(p) * RINGROWS + m];
+}

@@ -37,7 +37,31 @@ static const kernels portable = {"portable", rankportable, raiseportable};
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(VELMORA_PORTABLE)
 #define VELMORA_X86 1
+#include <cpuid.h>
 #include <immintrin.h>
+
+/* The processor's features straight from cpuid (the compiler's own
+ * feature test would bring an initialiser that runs at load). */
+static bool haspopcnt()
+{
+    unsigned a, b, c, d;
+    return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_POPCNT);
+}
+
+static bool hasavx2()
+{
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX) || !(c & bit_POPCNT))
+        return false;
+    unsigned lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    if ((lo & 6) != 6) /* the system saves the vector registers */
+        return false;
+    if (__get_cpuid_max(0, nullptr) < 7)
+        return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    return b & bit_AVX2;
+}
 
 __attribute__((target("popcnt"))) static std::int64_t raisepopcnt(std::uint16_t *acc, const std::uint16_t *next,
                                                                  int count, const int *)
@@ -136,11 +160,10 @@ static std::atomic<const kernels *> forced;
 static bool runs(const kernels *k)
 {
 #ifdef VELMORA_X86
-    __builtin_cpu_init();
     if (k == &avx2)
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+        return hasavx2();
     if (k == &popcnt)
-        return __builtin_cpu_supports("popcnt");
+        return haspopcnt();
 #endif
     return k == &portable;
 }

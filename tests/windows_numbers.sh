@@ -1,7 +1,9 @@
 #!/bin/sh
 # The same table of calls through velmora.so and, under Wine, through
-# velmora.dll: every line, every W(m) bit for bit, must agree.
+# velmora.dll: every line, every W(m) bit for bit, must agree.  Both run
+# with threads on (Wine passes the environment through).
 set -u
+export VELMORA_THREADS=3
 linux=$1 so=$2 windir=$3 prefix=$4
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 out=$(mktemp -d)

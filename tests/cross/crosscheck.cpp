@@ -100,6 +100,7 @@ int main(int argc, char **argv)
             bds("small", tiedseries(n, n), M, 0.5);
     bds("m16", normalseries(99, 1200), 16, 1.0);
     bds("long", normalseries(98, 2000), 5, 0.4);
+    bds("threaded", normalseries(97, 20000), 16, 1.0);
     /* NaN and infinities */
     std::vector<double> x = normalseries(7, 80);
     x[2] = INFINITY;

@@ -1,0 +1,194 @@
+/* The band sweep on any number of threads, any tile shape and every kernel
+ * set: the same integrals, bit for bit, as the definition oracle and the
+ * reference routine; and the rows of dimension 1 from bucketed ranks. */
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../corr/band.h"
+#include "../corr/fkc.h"
+#include "../corr/kernels.h"
+#include "../corr/threads.h"
+#include "../corr/work.h"
+#include "capture.h"
+#include "oracle.h"
+#include "series.h"
+
+static const double inf = std::numeric_limits<double>::infinity();
+static const double nan_ = std::numeric_limits<double>::quiet_NaN();
+
+/* Tile shape, and the work that earns a thread (1: every call takes all
+ * the threads it may); restored to the defaults on leaving. */
+static void setshape(int rows, int words, std::int64_t perthread)
+{
+    workspace *w = modulework();
+    w->tilerows = rows;
+    w->tilewords = words;
+    w->perthread = perthread;
+}
+
+struct Shape {
+    Shape(int rows, int words, std::int64_t perthread) { setshape(rows, words, perthread); }
+    ~Shape()
+    {
+        freeall();
+        setshape(0, 0, 0);
+        unsetenv("VELMORA_THREADS");
+        forcekernels(nullptr);
+    }
+};
+
+static void setthreads(int count)
+{
+    setenv("VELMORA_THREADS", std::to_string(count).c_str(), 1);
+}
+
+static Integrals fast(const std::vector<double> &x, int maxm, int remove, double eps)
+{
+    Integrals r{0, std::vector<double>(maxm + 1, -7.0)};
+    fkc(x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps);
+    return r;
+}
+
+static Integrals slow(const std::vector<double> &x, int maxm, int remove, double eps)
+{
+    Integrals r{0, std::vector<double>(maxm + 1, -7.0)};
+    capture([&] { fkc_slow(x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps); });
+    return r;
+}
+
+static void expectsame(const Integrals &got, const Integrals &want, int maxm, const std::string &what)
+{
+    EXPECT_TRUE(samedouble(got.k, want.k)) << what << " K " << got.k << " vs " << want.k;
+    for (int m = 1; m <= maxm; m++)
+        EXPECT_TRUE(samedouble(got.c[m], want.c[m])) << what << " C(" << m << ") " << got.c[m] << " vs " << want.c[m];
+}
+
+static std::vector<double> withnonfinite(std::vector<double> x)
+{
+    x[2] = inf;
+    x[9] = -inf;
+    x[30] = nan_;
+    x[31] = inf;
+    x[32] = inf;
+    return x;
+}
+
+/* Tiles of 7 rows by 3 words cut every series below into uneven blocks
+ * (the last block short, the last tile of a block narrow), so that up to
+ * the machine's count of threads share each call. */
+TEST(Band, AnyThreadCountGivesTheSameIntegrals)
+{
+    Shape shape(7, 3, 1);
+    struct Case {
+        std::vector<double> x;
+        int maxm, remove;
+        double eps;
+        bool reference; /* the reference routine holds on numbers only */
+    } cases[] = {
+        {normalseries(1, 200), 16, 15, 1.0, true},
+        {normalseries(2, 157), 5, 4, 0.4, true},
+        {tiedseries(3, 181), 8, 7, 0.5, true},
+        {tiedseries(4, 120), 16, 15, 0.0, true},
+        {normalseries(5, 100), 4, 3, -1.0, true},
+        {normalseries(6, 90), 3, 2, nan_, false},
+        {withnonfinite(normalseries(7, 80)), 6, 5, 0.7, false},
+        {withnonfinite(normalseries(8, 80)), 6, 5, inf, false},
+        {normalseries(9, 64), 3, 12, 0.5, true}, /* remove above maxm - 1 */
+        {normalseries(10, 17), 16, 15, 2.0, true},
+        {{0.5, 0.25}, 2, 1, 1.0, true},
+        {{1.0}, 2, 1, 1.0, true},
+        {{}, 2, 1, 1.0, true},
+    };
+    int counts[] = {1, 2, 3, machinecores()};
+    for (const Case &cs : cases) {
+        Integrals want = oracle_integrals(cs.x, cs.maxm, cs.remove, cs.eps);
+        if (cs.reference && static_cast<int>(cs.x.size()) >= cs.maxm - 1)
+            expectsame(slow(cs.x, cs.maxm, cs.remove, cs.eps), want, cs.maxm, "reference");
+        for (int threads : counts) {
+            setthreads(threads);
+            std::string what = "n=" + std::to_string(cs.x.size()) + " eps=" + std::to_string(cs.eps) +
+                               " threads=" + std::to_string(threads);
+            expectsame(fast(cs.x, cs.maxm, cs.remove, cs.eps), want, cs.maxm, what);
+        }
+    }
+}
+
+/* The thread count a call earns: one for a short call, never above the
+ * cap or the processors. */
+TEST(Band, ThreadsEarned)
+{
+    Shape shape(0, 0, 0);
+    int cores = machinecores();
+    EXPECT_EQ(callthreads(500, 5), 1);
+    EXPECT_EQ(callthreads(1000000, 1), 1);
+    EXPECT_EQ(callthreads(0, 16), 1);
+    EXPECT_EQ(callthreads(1000000, 16), cores);
+    struct Case {
+        const char *value;
+        int want;
+    } caps[] = {{"1", 1}, {"2", cores < 2 ? cores : 2}, {"0", cores}, {"-3", cores}, {"x", cores}, {"4x", cores}};
+    for (const Case &c : caps) {
+        setenv("VELMORA_THREADS", c.value, 1);
+        EXPECT_EQ(callthreads(1000000, 16), c.want) << "VELMORA_THREADS=" << c.value;
+    }
+}
+
+/* Every kernel set this processor runs, and tiles wider than a vector
+ * step, give the portable set's integrals. */
+TEST(Band, EveryKernelSetAgrees)
+{
+    Shape shape(40, 70, 1);
+    int count;
+    const kernels *const *sets = allkernels(&count);
+    ASSERT_GE(count, 1);
+    EXPECT_STREQ(sets[0]->name, "portable");
+    std::vector<double> x = normalseries(11, 3000);
+    for (double eps : {0.3, 1.0, 3.0}) {
+        forcekernels(sets[0]);
+        Integrals want = fast(x, 16, 15, eps);
+        for (int s = 1; s < count; s++) {
+            forcekernels(sets[s]);
+            expectsame(fast(x, 16, 15, eps), want, 16, std::string(sets[s]->name) + " eps=" + std::to_string(eps));
+        }
+    }
+}
+
+/* Beyond 65,535 points ranks share buckets; the members of a window's two
+ * edge buckets that lie outside it are cleared one by one.  Sampled rows of
+ * dimension 1 and 2 against the definition, on distinct values and on
+ * ties, where whole buckets hold one value. */
+TEST(Band, BucketedRanksGiveExactRows)
+{
+    struct Case {
+        std::vector<double> x;
+        double eps;
+    } cases[] = {
+        {normalseries(12, 70001), 0.01},
+        {normalseries(13, 140000), 0.5},
+        {tiedseries(14, 70001), 0.5},
+    };
+    for (const Case &cs : cases) {
+        int n = static_cast<int>(cs.x.size());
+        fast(cs.x, 1, 0, cs.eps);
+        std::vector<std::uint16_t> row(n / 15 + 2);
+        for (int i : {0, 1, 77, n / 2, n - 40, n - 2}) {
+            for (int m : {1, 2}) {
+                ASSERT_EQ(gridrow(cs.x.data(), i, m, row.data()), (n - 1 - i) / 15 + 1);
+                for (int j = i + 1; j + m - 1 < n; j++) {
+                    bool want = true;
+                    for (int k = 0; k < m; k++)
+                        want = want && std::fabs(cs.x[i + k] - cs.x[j + k]) <= cs.eps;
+                    int p = j - i - 1;
+                    ASSERT_EQ(row[p / 15] >> (14 - p % 15) & 1, want) << "n=" << n << " m=" << m << " (" << i << ","
+                                                                     << j << ")";
+                }
+            }
+        }
+    }
+    freeall();
+}

@@ -11,7 +11,7 @@
 #include "module.h"
 #include "oracle.h"
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 static long vmbytes()
 {
     std::ifstream in("/proc/self/statm");

@@ -53,7 +53,7 @@ TEST(Soak, TenThousandCalls)
         for (size_t m = 0; m < fresh[k].size(); m++)
             EXPECT_TRUE(samedouble(last[k][m], fresh[k][m])) << "case " << k << " m=" << m + 2;
     }
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     /* the allocator's quarantine grows under the address sanitizer */
     EXPECT_LE(end - after1, 1024) << "resident memory grew from " << after1 << " kB to " << end << " kB";
 #endif

@@ -73,13 +73,21 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
 {
     const workspace *w = s->w;
     int M = s->maxm, n = s->n, stride = ringstride(w);
-    int u1 = std::min(u0 + tilewords(w), rowwords(n, i0)), width = u1 - u0;
+    int u1 = std::min(u0 + tilewords(w), rowwords(n, i0));
     auto slot = [&](std::int64_t r) { return ring + static_cast<std::ptrdiff_t>(r % M) * stride; };
     std::uint16_t *acc = ring + static_cast<std::ptrdiff_t>(RINGROWS - 1) * stride;
+    /* ring row r serves rows r - M + 1 ... r, of which the first (or i0)
+     * is the longest: only that many words of it are ever read */
+    auto make = [&](int r) {
+        int first = std::max(i0, r - M + 1);
+        int count = std::min(u1, rowwords(n, first)) - u0;
+        if (count > 0)
+            makerow(s, r, u0, count, slot(r));
+    };
     for (int r = i0; r < i0 + M - 1; r++)
-        makerow(s, r, u0, width, slot(r));
+        make(r);
     for (int i = i0; i < i1; i++) {
-        makerow(s, i + M - 1, u0, width, slot(static_cast<std::int64_t>(i) + M - 1));
+        make(i + M - 1);
         int words = rowwords(n, i);
         if (words <= u0)
             break; /* every later row is as short or shorter */

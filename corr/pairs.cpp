@@ -15,17 +15,6 @@
 #include <cmath>
 #include <cstring>
 
-/* Advances the window [lo, hi] of sorted entry r. */
-static inline void advance(const posrec *table, int n, int r, double eps, int *lo, int *hi)
-{
-    if (*hi < r)
-        *hi = r;
-    while (*hi + 1 < n && table[*hi + 1].value - table[r].value <= eps)
-        ++*hi;
-    while (!(table[r].value - table[*lo].value <= eps))
-        ++*lo;
-}
-
 void windows(const posrec *table, int n, int N, double eps, int shift, int *lo, int *hi, std::uint16_t *rev,
              std::int64_t *s1, double *s2)
 {
@@ -34,12 +23,15 @@ void windows(const posrec *table, int n, int N, double eps, int shift, int *lo, 
     int a = 0, b = -1;
     std::int64_t inwin = 0; /* measured entries in [a, b] */
     for (int r = 0; r < n; r++) {
-        int olda = a, oldb = b;
-        advance(table, n, r, eps, &a, &b);
-        for (int s = oldb + 1; s <= b; s++)
-            inwin += table[s].index < N;
-        for (int s = olda; s < a; s++)
-            inwin -= table[s].index < N;
+        double v = table[r].value;
+        while (b + 1 < n && table[b + 1].value - v <= eps) {
+            b++;
+            inwin += table[b].index < N;
+        }
+        while (!(v - table[a].value <= eps)) {
+            inwin -= table[a].index < N;
+            a++;
+        }
         int i = table[r].index;
         lo[i] = a;
         hi[i] = b;

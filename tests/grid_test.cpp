@@ -76,12 +76,11 @@ TEST(Grid, TailMasks)
     }
 }
 
-/* After raising to dimension m, the bit of (i, j), i < j <= n - m, says
- * that the m-histories of i and j are within eps in every coordinate; the
- * pair (i, n - 1) is cleared by the first raise.  The cases take both ways
- * of setting dimension 1 (few close pairs: from the sorted windows; many:
- * row by row), rows longer than one block of comparisons, and the plain
- * scans that infinities and a negative eps take. */
+/* Row i of dimension m holds the bit of (i, j), i < j <= n - m, set exactly
+ * when the m-histories of i and j are within eps in every coordinate; the
+ * pair (i, n - 1) is 0 from dimension 2 on.  The cases take rows from the
+ * ranks (ties, eps = 0, rows longer than one tile) and the rows filled from
+ * the series that infinities and a negative eps take. */
 TEST(Grid, BitsMeanHistoriesWithinEps)
 {
     const double inf = HUGE_VAL;

@@ -38,13 +38,14 @@ static const char usage[] =
     "  -f, --format FMT      table (default), csv or json\n"
     "  -p, --permutations B  add a permutation p-value from B reorderings\n"
     "      --seed S          seed of the reorderings (default 1)\n"
-    "      --module PATH     the module file to load\n"
+    "      --module PATH     the module file to load (a bare name: in this folder)\n"
     "  -h, --help            this text\n"
     "      --version         the version\n"
     "\n"
-    "Input: numbers one per line, or a table delimited by commas, tabs,\n"
-    "semicolons or spaces, with an optional header line.  Blank lines and\n"
-    "lines starting with '#' are skipped.\n";
+    "Input: numbers one per line, or a table delimited by tabs, semicolons\n"
+    "(with decimal commas or points), commas or spaces, every row as wide as\n"
+    "the first, with an optional header line.  Blank lines and lines starting\n"
+    "with '#' are skipped.\n";
 
 [[noreturn]] static void die(int status, const std::string &msg)
 {

@@ -52,7 +52,7 @@ static bool integer(const std::string &opt, const std::string &text, long lo, lo
 }
 
 /* A comma-separated list of radii of zero or more. */
-static bool radii(const std::string &opt, const std::string &text, std::vector<double> *out, std::string *error)
+static bool radiuslist(const std::string &opt, const std::string &text, std::vector<double> *out, std::string *error)
 {
     out->clear();
     size_t pos = 0;
@@ -79,9 +79,9 @@ static bool setoption(const Spec &s, const std::string &as, const std::string &v
     case MAXDIM:
         return integer(as, value, 2, 16, &v, error) && ((o->M = static_cast<int>(v)), true);
     case EPS:
-        return radii(as, value, &o->eps, error);
+        return radiuslist(as, value, &o->eps, error);
     case EPSSD:
-        return radii(as, value, &o->epssd, error);
+        return radiuslist(as, value, &o->epssd, error);
     case COLUMN:
         o->in.column = value;
         return true;

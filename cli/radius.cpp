@@ -38,10 +38,11 @@ std::string degenerate(const std::vector<double> &x, int N, double eps)
     double gap = INFINITY;
     for (int i = 1; i < N; i++)
         gap = std::min(gap, y[i] - y[i - 1]);
-    std::string at = "eps = " + shortest(eps) + ": ";
+    std::string at = "eps = " + shortest(eps) + ": ", points = " pair of the " + std::to_string(N) + " points",
+                undefined = " is within eps, so the statistics are not defined";
     if (y[N - 1] - y[0] <= eps)
-        return at + "every pair of the " + std::to_string(N) + " points is within eps, so the statistics are not defined";
+        return at + "every" + points + undefined;
     if (gap > eps)
-        return at + "no pair of the " + std::to_string(N) + " points is within eps, so the statistics are not defined";
+        return at + "no" + points + undefined;
     return "";
 }

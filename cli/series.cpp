@@ -66,7 +66,8 @@ static bool commaunsettled(const std::vector<Line> &lines, const Layout &l)
     for (const Line &line : lines) {
         const std::string &t = line.text;
         size_t comma = t.find(','), a = t[0] == '+' || t[0] == '-' ? 1 : 0;
-        if (comma == std::string::npos || comma == a || comma + 1 == t.size() || t.find_first_not_of("0123456789", a) != comma ||
+        if (comma == std::string::npos || comma == a || comma + 1 == t.size() ||
+            t.find_first_not_of("0123456789", a) != comma ||
             t.find_first_not_of("0123456789", comma + 1) != std::string::npos)
             return false;
     }

@@ -275,7 +275,8 @@ TEST(Cli, InputErrors)
         {"name twice", "x,y,x\n1,2,3\n", ":1: columns 1, 3 are all headed 'x'; choose one by number", {"-c", "x"}},
         /* what a message quotes */
         {"10 MB line", "1\n" + longline + "\n", ":2: not a number '" + longline.substr(0, 60) + "...'", {}},
-        {"control bytes", std::string("1\n2\n\x01\x1b[2J\\\x7f\n", 12), ":3: not a number '\\x01\\x1b[2J\\x5c\\x7f'", {}},
+        {"control bytes", std::string("1\n2\n\x01\x1b[2J\\\x7f\n", 12), ":3: not a number '\\x01\\x1b[2J\\x5c\\x7f'",
+         {}},
         {"not UTF-8", "1\n2\n\xff\xc3(\xc2\x85\n", ":3: not a number '\\xff\\xc3(\\xc2\\x85'", {}},
         {"UTF-8", "1\n2\nGr\xc3\xb6\xc3\x9f" "e\n", ":3: not a number 'Gr\xc3\xb6\xc3\x9f" "e'", {}},
     };
@@ -324,8 +325,10 @@ TEST(Cli, LayoutsThatRead)
         std::string text;
         std::string column;
     } cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF" + table("YEAR,V\n", [&](size_t i) { return std::to_string(1700 + i) + "," + v[i]; }), "V"},
-        {"byte-order mark, first column", "\xEF\xBB\xBF" + table("V,YEAR\n", [&](size_t i) { return v[i] + ",1"; }), "V"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF" + table("YEAR,V\n", [&](size_t i) { return std::to_string(1700 + i) + "," + v[i]; }), "V"},
+        {"byte-order mark, first column",
+         "\xEF\xBB\xBF" + table("V,YEAR\n", [&](size_t i) { return v[i] + ",1"; }), "V"},
         {"byte-order mark, no header", "\xEF\xBB\xBF" + table("", [&](size_t i) { return v[i]; }), ""},
         {"decimal commas", table("t;x\n", [&](size_t i) { return std::to_string(i) + ";" + comma(i); }), "x"},
         {"decimal commas, no header", table("", [&](size_t i) { return comma(i) + ";" + std::to_string(i); }), "1"},

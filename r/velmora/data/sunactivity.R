@@ -1,7 +1,6 @@
-# Yearly mean sunspot numbers 1700 to 2008, from examples/sunspots.csv of
-# the velmora sources.  Written in tenths and divided by 10, which gives
-# each value as the nearest double to its decimal text, exactly as a
-# correctly rounded reading of the csv does.
+# Yearly mean sunspot numbers 1700 to 2008 (examples/sunspots.csv of the
+# velmora sources), in tenths divided by 10: each value is the nearest
+# double to its decimal text, as a correctly rounded reading gives it.
 sunactivity <- stats::ts(c(
   50, 110, 160, 230, 360, 580, 290, 200, 100, 80, 30, 0,
   0, 20, 110, 270, 470, 630, 600, 390, 280, 260, 220, 110,

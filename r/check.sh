@@ -59,4 +59,4 @@ if [ "$status" -ne 0 ] || grep -qE '^\* .*\.\.\. *(ERROR|WARNING)|^Status: .*(ER
   [ -f velmora.Rcheck/tests/testthat.Rout.fail ] && tail -40 velmora.Rcheck/tests/testthat.Rout.fail
   exit 1
 fi
-grep '^Status:' "$log"
+echo "check.sh: R CMD check passed"

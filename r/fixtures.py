@@ -69,11 +69,12 @@ CASES = [
     (12, "tiny", 50, 4, "", "1.5", 0, 1),
     (13, "gauss", 50, 4, "", "1.5", 49, 7),
     (14, "ties", 40, 3, "0.5,1", "", 19, 12345),
+    (15, "sunspots", 309, 6, "", "0.5,1.5", 9, 2),
 ]
 
 
 def run(program, path, m, eps, epssd, perms, seed):
-    cmd = [program, "-m", str(m), "-f", "csv"]
+    cmd = [program, "-m", str(m), "-f", "csv", "-c", "1"]
     cmd += ["-e", eps] if eps else ["-s", epssd]
     if perms:
         cmd += ["-p", str(perms), "--seed", str(seed)]
@@ -96,12 +97,21 @@ def main():
         values.writerow(["case", "x"])
         results.writerow(["case", "eps", "m", "stat", "p_value", "perm_p_value"])
         for case, kind, n, m, eps, epssd, perms, seed in CASES:
-            x = series(kind, n, rng)
-            path = os.path.join(tmp, "x.txt")
-            with open(path, "w") as f:
-                f.write("".join(repr(v) + "\n" for v in x))
             cases.writerow([case, kind, m, eps, epssd, perms, seed])
-            values.writerows([case, v.hex()] for v in x)
+            if kind == "sunspots":
+                # the package's data set sunactivity, against the program
+                # reading the csv itself
+                path = os.path.join(tmp, "x.txt")
+                with open(os.path.join(ROOT, "examples", "sunspots.csv")) as f:
+                    rows = list(csv.reader(f))[1:]
+                with open(path, "w") as f:
+                    f.write("".join(r[1] + "\n" for r in rows))
+            else:
+                x = series(kind, n, rng)
+                path = os.path.join(tmp, "x.txt")
+                with open(path, "w") as f:
+                    f.write("".join(repr(v) + "\n" for v in x))
+                values.writerows([case, v.hex()] for v in x)
             for row in run(program, path, m, eps, epssd, perms, seed):
                 perm = hexof(float(row["perm_p_value"])) if perms else "NA"
                 results.writerow([case, hexof(float(row["eps"])), row["m"], hexof(float(row["stat"])),

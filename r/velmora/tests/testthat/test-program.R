@@ -1,6 +1,7 @@
 # The command-line program's csv for a table of seeded series, stored by
 # r/fixtures.py as hexadecimal floats: W, the p-values and the radii must
-# be the same doubles.
+# be the same doubles.  The sunspot case runs the bundled data set against
+# the program reading examples/sunspots.csv.
 
 fixture <- function(name) read.csv(test_path("fixtures", name), colClasses = "character")
 cases <- fixture("cases.csv")
@@ -14,6 +15,8 @@ for (i in seq_len(nrow(cases))) {
     x <- as.numeric(values$x[values$case == cs$case])
     if (cs$kind == "integer")
       x <- as.integer(x)
+    if (cs$kind == "sunspots")
+      x <- sunactivity
     args <- list(x, m = as.integer(cs$m), permutations = as.integer(cs$permutations),
                  seed = as.numeric(cs$seed))
     if (nzchar(cs$eps)) args$eps <- radii(cs$eps) else args$eps_sd <- radii(cs$eps_sd)

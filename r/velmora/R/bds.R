@@ -5,7 +5,10 @@ whole <- function(v, lo, hi) {
 }
 
 shown <- function(v) {
-  if (is.null(v)) "NULL" else if (length(v) != 1L) paste0("a vector of ", length(v)) else format(v)
+  if (is.null(v)) "NULL"
+  else if (length(v) != 1L) paste0("a vector of ", length(v))
+  else if (is.character(v)) deparse(v)
+  else format(v)
 }
 
 checkseries <- function(x, name) {

@@ -88,18 +88,15 @@ const char *run(const std::vector<double> &x, int M, const std::vector<double> &
     }
     if (B == 0)
         return "";
-    bool stopped = false;
     std::vector<std::vector<double>> perm;
     PermTest test = [&](const std::vector<double> &y, std::size_t e, std::vector<double> *wb) {
-        if (interrupted()) {
-            stopped = true;
+        if (interrupted())
             return false;
-        }
         *wb = testone(y.data(), n, M, radius[e]).w;
         return true;
     };
     if (!permpvalues(x, w, B, seed, test, PermProgress(), &perm))
-        return stopped ? "interrupted" : "the permutations stopped";
+        return "interrupted";
     for (std::size_t e = 0; e < R; e++)
         for (std::size_t d = 0; d < D; d++)
             out.perm[e + d * R] = perm[e][d];
@@ -179,8 +176,9 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP eps, SEXP bysd, SEXP permutations, SE
     return res;
 }
 
+/* through void (*)(), which converts to and from every function type */
 static const R_CallMethodDef calls[] = {
-    {"C_bds", reinterpret_cast<DL_FUNC>(&C_bds), 6},
+    {"C_bds", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&C_bds)), 6},
     {nullptr, nullptr, 0},
 };
 

@@ -30,15 +30,15 @@ static void bds(const char *label, const std::vector<double> &x, int M, double e
     std::fflush(stdout);
     std::printf("%s n=%zu M=%d eps=%016" PRIx64 ": status %d", label, x.size(), M,
                 [&] { std::uint64_t b; std::memcpy(&b, &eps, 8); return b; }(), status);
-    if (rtn.type == OX_MATRIX) {
-        std::printf(" %dx%d", rtn.rows, rtn.cols);
-        for (int j = 0; j < rtn.cols; j++) {
+    if (OxTypeCode(&rtn, 0) == OX_MATRIX) {
+        std::printf(" %dx%d", OxMatr(&rtn, 0), OxMatc(&rtn, 0));
+        for (int j = 0; j < OxMatc(&rtn, 0); j++) {
             std::uint64_t b;
-            std::memcpy(&b, &rtn.v.m[0][j], 8);
+            std::memcpy(&b, &OxMat(&rtn, 0)[0][j], 8);
             std::printf(" %016" PRIx64, b);
         }
     } else {
-        std::printf(" type %d value %d", rtn.type, rtn.v.i);
+        std::printf(" type %d value %d", rtn.type, OxInt(&rtn, 0));
     }
     std::printf("\n");
     ox_clear(&rtn);

@@ -48,7 +48,7 @@ TEST(HostCalls, TestBdsKeepsToItsSequence)
         std::string what = std::to_string(c.rows) + " x " + std::to_string(c.cols) + ", M = " + std::to_string(c.M);
         EXPECT_EQ(o.status, c.status) << what;
         EXPECT_EQ(o.calls, checks + std::string(c.after)) << what;
-        EXPECT_EQ(std::memcmp(OxMat(args.data(), 0)[0], x.data(), x.size() * sizeof(double)), 0)
+        EXPECT_TRUE(x.empty() || std::memcmp(OxMat(args.data(), 0)[0], x.data(), x.size() * sizeof(double)) == 0)
             << what << ": the series was written";
         if (c.M < 1 || c.M > 16 || c.status) {
             EXPECT_EQ(std::memcmp(&o.rtn, &rtn, sizeof rtn), 0) << what << ": the return value was touched";

@@ -81,7 +81,7 @@ RawOutcome rawbds(OxFunction test, const std::vector<double> &x, bool column, in
     readresult(rtn, &o);
     o.rtnintact = std::memcmp(rtn, rtnbefore, stride) == 0;
     o.argsintact = std::memcmp(args, argsbefore, 2 * stride) == 0 &&
-                   std::memcmp(series.data(), x.data(), x.size() * sizeof(double)) == 0;
+                   (x.empty() || std::memcmp(series.data(), x.data(), x.size() * sizeof(double)) == 0);
     const unsigned char *e = args + 2 * stride;
     if (inteps)
         o.epsintact = get<int>(e, attype) == (2 | flags) && get<double>(e, atvalue) == static_cast<int>(eps);

@@ -14,6 +14,8 @@ static const char *const checks = "type(3,args,0,0) type(1,args,1,1) type(2,args
 TEST(HostCalls, TestBdsKeepsToItsSequence)
 {
     Module mod;
+    OxFunction test = mod.function("TestBds_C");
+    ASSERT_TRUE(test);
     struct Case {
         int rows, cols, M;
         bool inteps;
@@ -35,24 +37,26 @@ TEST(HostCalls, TestBdsKeepsToItsSequence)
     };
     for (const Case &c : cases) {
         std::vector<double> x = normalseries(c.M + 40, c.rows * c.cols);
-        std::vector<OxValue> args(3);
+        OxValue args[3] = {}, rtn{};
         ox_setmatrix(&args[0], c.rows, c.cols, x.data());
         ox_setint(&args[1], c.M);
         if (c.inteps)
             ox_setint(&args[2], 1);
         else
             ox_setdouble(&args[2], 0.5);
-        OxValue rtn{};
         ox_setint(&rtn, 7);
-        Outcome o = mod.call("TestBds_C", args, rtn);
+        OxValue rtnbefore = rtn;
+        int status = 0;
+        capture([&] { status = ox_call(test, "TestBds_C", &rtn, args, 3); });
         std::string what = std::to_string(c.rows) + " x " + std::to_string(c.cols) + ", M = " + std::to_string(c.M);
-        EXPECT_EQ(o.status, c.status) << what;
-        EXPECT_EQ(o.calls, checks + std::string(c.after)) << what;
-        EXPECT_TRUE(x.empty() || std::memcmp(OxMat(args.data(), 0)[0], x.data(), x.size() * sizeof(double)) == 0)
+        EXPECT_EQ(status, c.status) << what;
+        EXPECT_EQ(hostcalls(&rtn, args), checks + std::string(c.after)) << what;
+        EXPECT_TRUE(x.empty() || std::memcmp(OxMat(args, 0)[0], x.data(), x.size() * sizeof(double)) == 0)
             << what << ": the series was written";
         if (c.M < 1 || c.M > 16 || c.status) {
-            EXPECT_EQ(std::memcmp(&o.rtn, &rtn, sizeof rtn), 0) << what << ": the return value was touched";
+            EXPECT_EQ(std::memcmp(&rtn, &rtnbefore, sizeof rtn), 0) << what << ": the return value was touched";
         }
+        ox_clear(&rtn);
         for (OxValue &a : args)
             ox_clear(&a);
     }
@@ -62,14 +66,15 @@ TEST(HostCalls, TestBdsKeepsToItsSequence)
 TEST(HostCalls, RefusedTypeEndsTheSequence)
 {
     Module mod;
+    OxFunction test = mod.function("TestBds_C");
+    ASSERT_TRUE(test);
     std::vector<double> x = normalseries(3, 20);
-    std::vector<OxValue> args(3);
+    OxValue args[3] = {}, rtn{};
     ox_setmatrix(&args[0], 1, 20, x.data());
     ox_setdouble(&args[1], 3.0);
     ox_setdouble(&args[2], 0.5);
-    Outcome o = mod.call("TestBds_C", args);
-    EXPECT_EQ(o.status, -1);
-    EXPECT_EQ(o.calls, "type(3,args,0,0) type(1,args,1,1)");
+    EXPECT_EQ(ox_call(test, "TestBds_C", &rtn, args, 3), -1);
+    EXPECT_EQ(hostcalls(&rtn, args), "type(3,args,0,0) type(1,args,1,1)");
     for (OxValue &a : args)
         ox_clear(&a);
 }

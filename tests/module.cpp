@@ -1,5 +1,4 @@
 #include "module.h"
-#include "rawcall.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -45,7 +44,6 @@ Outcome Module::call(const char *name, std::vector<OxValue> &args, OxValue rtn)
         return o;
     }
     o.out = capture([&] { o.status = ox_call(fn, name, &o.rtn, args.data(), static_cast<int>(args.size())); });
-    o.calls = hostcalls(&o.rtn, args.data());
     if (OxTypeCode(&o.rtn, 0) == OX_MATRIX && OxMatr(&o.rtn, 0) == 1)
         o.w.assign(OxMat(&o.rtn, 0)[0], OxMat(&o.rtn, 0)[0] + OxMatc(&o.rtn, 0));
     OxValue copy = o.rtn;

@@ -13,7 +13,6 @@ struct Outcome {
     OxValue rtn{};         /* the return value as the call left it */
     std::vector<double> w; /* its row, when it is a 1-row matrix */
     std::string out;       /* what the call wrote on stdout */
-    std::string calls;     /* the host calls it made (rawcall.h) */
 };
 
 class Module {

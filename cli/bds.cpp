@@ -34,14 +34,14 @@ bool BdsModule::test(const std::vector<double> &x, int M, double eps, std::vecto
     OxValue args[3] = {};
     /* the series stays one host value, refilled in place, as a long run of
      * tests on one length would keep it */
-    if (series_.type != OX_MATRIX || series_.cols != static_cast<int>(x.size())) {
+    if (OxTypeCode(&series_, 0) != OX_MATRIX || OxMatc(&series_, 0) != static_cast<int>(x.size())) {
         if (ox_setmatrix(&series_, 1, static_cast<int>(x.size()), x.data()) != 0) {
             *error = ox_lasterror();
             return false;
         }
     } else {
         for (size_t i = 0; i < x.size(); i++)
-            series_.v.m[0][i] = x[i];
+            OxMat(&series_, 0)[0][i] = x[i];
     }
     args[0] = series_;
     ox_setint(&args[1], M);
@@ -49,12 +49,12 @@ bool BdsModule::test(const std::vector<double> &x, int M, double eps, std::vecto
     OxValue rtn{};
     ox_setint(&rtn, 0);
     int status = ox_call(test_, "TestBds_C", &rtn, args, 3);
-    if (status != 0 || rtn.type != OX_MATRIX || rtn.rows != 1 || rtn.cols != M - 1) {
+    if (status != 0 || OxTypeCode(&rtn, 0) != OX_MATRIX || OxMatr(&rtn, 0) != 1 || OxMatc(&rtn, 0) != M - 1) {
         *error = status != 0 ? ox_lasterror() : "TestBds_C returned no statistics";
         ox_clear(&rtn);
         return false;
     }
-    w->assign(rtn.v.m[0], rtn.v.m[0] + rtn.cols);
+    w->assign(OxMat(&rtn, 0)[0], OxMat(&rtn, 0)[0] + OxMatc(&rtn, 0));
     ox_clear(&rtn);
     return true;
 }

@@ -1,11 +1,5 @@
 #include "bds.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-
 #include "../stat/permute.h"
 
 BdsModule::~BdsModule()
@@ -67,49 +61,13 @@ void BdsModule::release()
     }
 }
 
-namespace {
-
-class Progress {
-  public:
-    explicit Progress(int total) : total_(total), on_(total > 0 && isatty(2)), begin_(clock::now()) {}
-    ~Progress()
-    {
-        if (on_)
-            std::fprintf(stderr, "\r%*s\r", 60, "");
-    }
-    void step(int done)
-    {
-        if (!on_)
-            return;
-        auto now = clock::now();
-        if (done < total_ && now - shown_ < std::chrono::milliseconds(100))
-            return;
-        shown_ = now;
-        double spent = std::chrono::duration<double>(now - begin_).count();
-        double left = done > 0 ? spent * (total_ - done) / done : 0;
-        int width = 30, filled = static_cast<int>(static_cast<long>(width) * done / total_);
-        std::fprintf(stderr, "\r[%.*s%*s] %d/%d  %.0fs left ", filled, "##############################",
-                     width - filled, "", done, total_, std::ceil(left));
-        std::fflush(stderr);
-    }
-
-  private:
-    using clock = std::chrono::steady_clock;
-    int total_;
-    bool on_;
-    clock::time_point begin_, shown_{};
-};
-
-} // namespace
-
 bool permutationp(BdsModule &mod, const std::vector<double> &x, int M, const std::vector<double> &eps,
                   const std::vector<std::vector<double>> &w, int B, std::uint64_t seed,
-                  std::vector<std::vector<double>> *perm, std::string *error)
+                  std::vector<std::vector<double>> *perm, std::string *error, Progress *bar)
 {
-    Progress bar(B);
     return permpvalues(
         x, w, B, seed, [&](const std::vector<double> &y, std::size_t e, std::vector<double> *wb) {
             return mod.test(y, M, eps[e], wb, error);
         },
-        [&](int done) { bar.step(done); }, perm);
+        [&](int) { bar->step(); }, perm);
 }

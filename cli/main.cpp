@@ -38,6 +38,8 @@ static const char usage[] =
     "  -f, --format FMT      table (default), csv or json\n"
     "  -p, --permutations B  add a permutation p-value from B reorderings\n"
     "      --seed S          seed of the reorderings (default 1)\n"
+    "  -t, --threads N       use at most N threads in each call (default: every\n"
+    "                        core; sets VELMORA_THREADS)\n"
     "      --module PATH     the module file to load (a bare name: in this folder)\n"
     "  -h, --help            this text\n"
     "      --version         the version\n"
@@ -116,10 +118,14 @@ static Results runtests(BdsModule &mod, const Options &o, const std::vector<doub
 {
     Results r{std::vector<std::vector<double>>(eps.size()), {}};
     std::string error;
-    for (size_t e = 0; e < eps.size(); e++)
+    /* one step per call: each radius for the series, then per reordering */
+    Progress bar(static_cast<int>(eps.size()) * (1 + o.permutations));
+    for (size_t e = 0; e < eps.size(); e++) {
         if (!mod.test(x, o.M, eps[e], &r.w[e], &error))
             die(1, error);
-    if (o.permutations > 0 && !permutationp(mod, x, o.M, eps, r.w, o.permutations, o.seed, &r.perm, &error))
+        bar.step();
+    }
+    if (o.permutations > 0 && !permutationp(mod, x, o.M, eps, r.w, o.permutations, o.seed, &r.perm, &error, &bar))
         die(1, error);
     return r;
 }
@@ -154,6 +160,9 @@ int main(int argc, char **argv)
     std::vector<double> x = readinput(o), eps;
     if (!radii(o, x, &eps, &error))
         die(2, error);
+    /* the module's one setting, read by its calls */
+    if (o.threads > 0)
+        setenv("VELMORA_THREADS", std::to_string(o.threads).c_str(), 1);
     BdsModule mod;
     loadmodule(mod, o);
     Results res = runtests(mod, o, x, eps);

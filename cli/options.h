@@ -14,6 +14,7 @@ struct Options {
     int M = 5;
     int permutations = 0;
     std::uint64_t seed = 1;
+    int threads = 0; /* --threads: the module's cap; 0 leaves it alone */
     std::vector<double> eps;   /* --eps, in the series' units */
     std::vector<double> epssd; /* --eps-sd, multiples of the standard deviation */
     bool bysd = true;          /* radii are multiples of the standard deviation */

@@ -423,6 +423,8 @@ TEST(Cli, BadOptions)
         {{"--e", "1"}, "option --e is ambiguous: --eps, --eps-sd"},
         {{"--help=x"}, "option --help takes no value: --help=x"},
         {{"--vers=1"}, "option --version takes no value: --vers=1"},
+        {{"-t", "0"}, "-t wants a whole number from 1 to 4096, not '0'"},
+        {{"--threads", "two"}, "--threads wants a whole number from 1 to 4096, not 'two'"},
     };
     for (const Case &c : cases) {
         Ran r = run(c.args, "1\n2\n3\n4\n5\n6\n7\n8\n");
@@ -537,24 +539,48 @@ TEST(Cli, PermutationsRepeatWithASeed)
         EXPECT_EQ(csv(d.out)[i][5], "0.05");
 }
 
-/* On a terminal, permutations show a progress bar on stderr (and clear it). */
-TEST(Cli, ProgressBarOnATerminal)
+/* The thread cap changes nothing in the numbers, permutations included. */
+TEST(Cli, ThreadsGiveTheSameNumbers)
 {
-    if (access("/usr/bin/script", X_OK) != 0)
-        GTEST_SKIP() << "no script(1) to give the program a terminal";
-    std::string file = writefile(lines(normalseries(3, 200)));
-    std::string cmd = std::string("/usr/bin/script -qec '") + VELMORA_CLI + " -p 500 -m 3 " + file +
-                      " > /dev/null' /dev/null";
+    std::string input = lines(normalseries(8, 3000));
+    Ran one = run({"-f", "csv", "-m", "16", "-p", "3", "-s", "0.5,1.5", "-t", "1"}, input);
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char *t : {"2", "3", "64"})
+        EXPECT_EQ(run({"-f", "csv", "-m", "16", "-p", "3", "-s", "0.5,1.5", "--threads", t}, input).out, one.out)
+            << t << " threads";
+}
+
+/* The program's stderr as a terminal shows it, through script(1). */
+static std::string onterminal(const std::string &args)
+{
+    std::string cmd = std::string("/usr/bin/script -qec '") + VELMORA_CLI + " " + args + " > /dev/null' /dev/null";
     std::FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
+    if (!p)
+        return "";
     std::string tty;
     char buf[4096];
     size_t got;
     while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
         tty.append(buf, got);
     pclose(p);
+    return tty;
+}
+
+/* A bar over every call (the series' own and each reordering's), and,
+ * during one long call, the seconds it has taken so far. */
+TEST(Cli, ProgressBarOnATerminal)
+{
+    if (access("/usr/bin/script", X_OK) != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    std::string file = writefile(lines(normalseries(3, 200)));
+    std::string tty = onterminal("-p 500 -m 3 " + file);
     unlink(file.c_str());
     EXPECT_NE(tty.find("[#"), std::string::npos) << tty;
-    EXPECT_NE(tty.find("/500"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("/501"), std::string::npos) << tty;
     EXPECT_NE(tty.find("s left"), std::string::npos) << tty;
+
+    file = writefile(lines(normalseries(4, 100000)));
+    tty = onterminal("-t 1 -m 16 " + file);
+    unlink(file.c_str());
+    EXPECT_NE(tty.find("0/1  0s so far"), std::string::npos) << tty;
 }

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import numbers
 import operator
+from decimal import Decimal
 from typing import Any
 
 import numpy as np
@@ -18,7 +19,8 @@ def _floats(a: np.ndarray, name: str) -> np.ndarray:
     out = np.empty(a.shape, dtype=np.float64)
     flat = out.reshape(-1)
     for i, v in enumerate(a.reshape(-1)):
-        if not isinstance(v, numbers.Real):
+        # a Decimal is a real number though not a numbers.Real
+        if not isinstance(v, (numbers.Real, Decimal)):
             raise TypeError(f"{name} must hold real numbers; {name}[{i}] is {type(v).__name__} {v!r}")
         try:
             flat[i] = float(v)

@@ -4,7 +4,6 @@ rather than an n × n matrix.
 
 ``bds`` is the familiar call, ``bds_test`` the full result.
 """
-from __future__ import annotations
 
 from typing import Any, Optional, Sequence, Tuple, Union
 

@@ -1,5 +1,4 @@
 """The result of bds_test: a frozen record with a table for a repr."""
-from __future__ import annotations
 
 from dataclasses import dataclass
 from typing import Optional, Union

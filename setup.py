@@ -31,6 +31,11 @@ def sources():
     return [os.path.relpath(p, ROOT) for p in corr + stat + own]
 
 
+def headers():
+    """What the sources include: a change rebuilds the extension."""
+    return [os.path.relpath(p, ROOT) for d in ("corr", "stat") for p in sorted((ROOT / d).glob("*.h"))]
+
+
 # Every real value an IEEE double rounded to nearest, as in the CMake build.
 FLAGS = ["-Wall", "-Wextra", "-ffp-contract=off", "-fno-fast-math", "-fno-math-errno"]
 if os.environ.get("VELMORA_WERROR") == "1":
@@ -53,6 +58,7 @@ setup(
         Pybind11Extension(
             "velmora._core",
             sources(),
+            depends=headers(),
             cxx_std=20,
             define_macros=[("VELMORA_VERSION", f'"{version()}"')],
             extra_compile_args=FLAGS,

@@ -106,8 +106,8 @@ struct Host {
         auto a = clk::now();
         ox_call(test, "TestBds_C", &rtn, args, 3);
         double t = seconds(a, clk::now());
-        if (w && rtn.type == OX_MATRIX)
-            w->assign(rtn.v.m[0], rtn.v.m[0] + rtn.cols);
+        if (w && OxTypeCode(&rtn, 0) == OX_MATRIX)
+            w->assign(OxMat(&rtn, 0)[0], OxMat(&rtn, 0)[0] + OxMatc(&rtn, 0));
         ox_clear(&rtn);
         ox_clear(&args[0]);
         return t;

@@ -1,11 +1,5 @@
 #include "bds.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-
 #include "../stat/permute.h"
 
 BdsModule::~BdsModule()
@@ -34,14 +28,14 @@ bool BdsModule::test(const std::vector<double> &x, int M, double eps, std::vecto
     OxValue args[3] = {};
     /* the series stays one host value, refilled in place, as a long run of
      * tests on one length would keep it */
-    if (series_.type != OX_MATRIX || series_.cols != static_cast<int>(x.size())) {
+    if (OxTypeCode(&series_, 0) != OX_MATRIX || OxMatc(&series_, 0) != static_cast<int>(x.size())) {
         if (ox_setmatrix(&series_, 1, static_cast<int>(x.size()), x.data()) != 0) {
             *error = ox_lasterror();
             return false;
         }
     } else {
         for (size_t i = 0; i < x.size(); i++)
-            series_.v.m[0][i] = x[i];
+            OxMat(&series_, 0)[0][i] = x[i];
     }
     args[0] = series_;
     ox_setint(&args[1], M);
@@ -49,12 +43,12 @@ bool BdsModule::test(const std::vector<double> &x, int M, double eps, std::vecto
     OxValue rtn{};
     ox_setint(&rtn, 0);
     int status = ox_call(test_, "TestBds_C", &rtn, args, 3);
-    if (status != 0 || rtn.type != OX_MATRIX || rtn.rows != 1 || rtn.cols != M - 1) {
+    if (status != 0 || OxTypeCode(&rtn, 0) != OX_MATRIX || OxMatr(&rtn, 0) != 1 || OxMatc(&rtn, 0) != M - 1) {
         *error = status != 0 ? ox_lasterror() : "TestBds_C returned no statistics";
         ox_clear(&rtn);
         return false;
     }
-    w->assign(rtn.v.m[0], rtn.v.m[0] + rtn.cols);
+    w->assign(OxMat(&rtn, 0)[0], OxMat(&rtn, 0)[0] + OxMatc(&rtn, 0));
     ox_clear(&rtn);
     return true;
 }
@@ -67,49 +61,13 @@ void BdsModule::release()
     }
 }
 
-namespace {
-
-class Progress {
-  public:
-    explicit Progress(int total) : total_(total), on_(total > 0 && isatty(2)), begin_(clock::now()) {}
-    ~Progress()
-    {
-        if (on_)
-            std::fprintf(stderr, "\r%*s\r", 60, "");
-    }
-    void step(int done)
-    {
-        if (!on_)
-            return;
-        auto now = clock::now();
-        if (done < total_ && now - shown_ < std::chrono::milliseconds(100))
-            return;
-        shown_ = now;
-        double spent = std::chrono::duration<double>(now - begin_).count();
-        double left = done > 0 ? spent * (total_ - done) / done : 0;
-        int width = 30, filled = static_cast<int>(static_cast<long>(width) * done / total_);
-        std::fprintf(stderr, "\r[%.*s%*s] %d/%d  %.0fs left ", filled, "##############################",
-                     width - filled, "", done, total_, std::ceil(left));
-        std::fflush(stderr);
-    }
-
-  private:
-    using clock = std::chrono::steady_clock;
-    int total_;
-    bool on_;
-    clock::time_point begin_, shown_{};
-};
-
-} // namespace
-
 bool permutationp(BdsModule &mod, const std::vector<double> &x, int M, const std::vector<double> &eps,
                   const std::vector<std::vector<double>> &w, int B, std::uint64_t seed,
-                  std::vector<std::vector<double>> *perm, std::string *error)
+                  std::vector<std::vector<double>> *perm, std::string *error, Progress *bar)
 {
-    Progress bar(B);
     return permpvalues(
         x, w, B, seed, [&](const std::vector<double> &y, std::size_t e, std::vector<double> *wb) {
             return mod.test(y, M, eps[e], wb, error);
         },
-        [&](int done) { bar.step(done); }, perm);
+        [&](int) { bar->step(); }, perm);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../standin/standin.h"
+#include "progress.h"
 
 class BdsModule {
   public:
@@ -27,9 +28,9 @@ class BdsModule {
 
 /* For each radius, (1 + #{b : |W_b(m)| >= |W(m)|}) / (B + 1) over B random
  * reorderings of x, the same reorderings for every radius.  perm[e][m - 2].
- * Shows a progress bar on stderr when it is a terminal. */
+ * Steps the progress line once for each reordering. */
 bool permutationp(BdsModule &mod, const std::vector<double> &x, int M, const std::vector<double> &eps,
                   const std::vector<std::vector<double>> &w, int B, std::uint64_t seed,
-                  std::vector<std::vector<double>> *perm, std::string *error);
+                  std::vector<std::vector<double>> *perm, std::string *error, Progress *bar);
 
 #endif

@@ -5,18 +5,19 @@
  * install tree, or from --module) and calls TestBds_C by name for each
  * radius, exactly as the Ox interpreter would.
  */
-#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "../stat/sd.h"
 #include "bds.h"
+#include "options.h"
+#include "radius.h"
 #include "report.h"
 #include "series.h"
 
@@ -37,13 +38,16 @@ static const char usage[] =
     "  -f, --format FMT      table (default), csv or json\n"
     "  -p, --permutations B  add a permutation p-value from B reorderings\n"
     "      --seed S          seed of the reorderings (default 1)\n"
-    "      --module PATH     the module file to load\n"
+    "  -t, --threads N       use at most N threads in each call (default: every\n"
+    "                        core; sets VELMORA_THREADS)\n"
+    "      --module PATH     the module file to load (a bare name: in this folder)\n"
     "  -h, --help            this text\n"
     "      --version         the version\n"
     "\n"
-    "Input: numbers one per line, or a table delimited by commas, tabs,\n"
-    "semicolons or spaces, with an optional header line.  Blank lines and\n"
-    "lines starting with '#' are skipped.\n";
+    "Input: numbers one per line, or a table delimited by tabs, semicolons\n"
+    "(with decimal commas or points), commas or spaces, every row as wide as\n"
+    "the first, with an optional header line.  Blank lines and lines starting\n"
+    "with '#' are skipped.\n";
 
 [[noreturn]] static void die(int status, const std::string &msg)
 {
@@ -51,38 +55,14 @@ static const char usage[] =
     std::exit(status);
 }
 
-[[noreturn]] static void badoption(const std::string &msg)
+/* Standard output flushed; a write that failed at any point is reported. */
+static int finish()
 {
-    die(2, msg + " (see velmora --help)");
-}
-
-static long integer(const char *opt, const char *text, long lo, long hi)
-{
-    char *end;
     errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (*text == '\0' || *end != '\0' || errno == ERANGE || v < lo || v > hi)
-        badoption(std::string(opt) + " wants a whole number from " + std::to_string(lo) + " to " +
-                  std::to_string(hi) + ", not '" + text + "'");
-    return v;
-}
-
-static std::vector<double> radii(const char *opt, const std::string &text)
-{
-    std::vector<double> out;
-    size_t pos = 0;
-    while (true) {
-        size_t comma = text.find(',', pos);
-        std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        char *end;
-        double v = std::strtod(item.c_str(), &end);
-        if (item.empty() || *end != '\0' || !std::isfinite(v) || v < 0)
-            badoption(std::string(opt) + " wants radii of zero or more, not '" + item + "'");
-        out.push_back(v);
-        if (comma == std::string::npos)
-            return out;
-        pos = comma + 1;
-    }
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "velmora: writing output: %s\n", errno ? std::strerror(errno) : "write error");
+    return 1;
 }
 
 static bool exists(const std::string &path)
@@ -106,125 +86,92 @@ static std::string findmodule()
     die(1, "cannot find velmora.so beside " + dir + " or in " + dir + "/../lib/velmora: give --module PATH");
 }
 
-int main(int argc, char **argv)
+static std::vector<double> readinput(const Options &o)
 {
-    int M = 5, B = 0;
-    std::uint64_t seed = 1;
-    std::vector<double> eps, epssd;
-    bool haveeps = false, havesd = false;
-    SeriesInput in{"-", ""};
-    Format format = Format::table;
-    std::string module;
-
-    enum { SEED = 256, MODULE, VERSION };
-    static const option longopts[] = {
-        {"max-dim", required_argument, nullptr, 'm'},
-        {"eps", required_argument, nullptr, 'e'},
-        {"eps-sd", required_argument, nullptr, 's'},
-        {"column", required_argument, nullptr, 'c'},
-        {"format", required_argument, nullptr, 'f'},
-        {"permutations", required_argument, nullptr, 'p'},
-        {"seed", required_argument, nullptr, SEED},
-        {"module", required_argument, nullptr, MODULE},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, VERSION},
-        {nullptr, 0, nullptr, 0},
-    };
-    opterr = 0;
-    int opt;
-    while ((opt = getopt_long(argc, argv, ":m:e:s:c:f:p:h", longopts, nullptr)) != -1) {
-        switch (opt) {
-        case 'm':
-            M = static_cast<int>(integer("--max-dim", optarg, 2, 16));
-            break;
-        case 'e':
-            eps = radii("--eps", optarg);
-            haveeps = true;
-            break;
-        case 's':
-            epssd = radii("--eps-sd", optarg);
-            havesd = true;
-            break;
-        case 'c':
-            in.column = optarg;
-            break;
-        case 'f': {
-            std::string f = optarg;
-            if (f == "table")
-                format = Format::table;
-            else if (f == "csv")
-                format = Format::csv;
-            else if (f == "json")
-                format = Format::json;
-            else
-                badoption("--format wants table, csv or json, not '" + f + "'");
-            break;
-        }
-        case 'p':
-            B = static_cast<int>(integer("--permutations", optarg, 0, 10000000));
-            break;
-        case SEED:
-            seed = static_cast<std::uint64_t>(integer("--seed", optarg, 0, 2147483647L));
-            break;
-        case MODULE:
-            module = optarg;
-            break;
-        case 'h':
-            std::fputs(usage, stdout);
-            return 0;
-        case VERSION:
-            std::printf("velmora %s\n", VELMORA_VERSION);
-            return 0;
-        case ':':
-            badoption(std::string("option ") + argv[optind - 1] + " needs a value");
-        default:
-            badoption(std::string("unknown option ") + argv[optind - 1]);
-        }
-    }
-    if (haveeps && havesd)
-        badoption("--eps and --eps-sd do not go together");
-    if (!haveeps && !havesd)
-        epssd = {1.5};
-    if (optind < argc)
-        in.name = argv[optind++];
-    if (optind < argc)
-        badoption(std::string("one series at a time: unexpected ") + argv[optind]);
-
     std::vector<double> x;
     std::string error;
-    if (!readseries(in, &x, &error))
+    if (!readseries(o.in, &x, &error))
         die(2, error);
-    int n = static_cast<int>(x.size()), N = n - M + 1;
-    std::string source = in.name == "-" ? "<stdin>" : in.name;
-    if (N < 3)
-        die(2, source + ": " + std::to_string(n) + " values; M = " + std::to_string(M) + " needs at least " +
-                   std::to_string(M + 2));
+    if (static_cast<long>(x.size()) < o.M + 2)
+        die(2, (o.in.name == "-" ? "<stdin>" : o.in.name) + ": " + std::to_string(x.size()) + " values; M = " +
+                   std::to_string(o.M) + " needs at least " + std::to_string(o.M + 2));
+    return x;
+}
 
-    if (havesd || !haveeps) {
-        double sd = samplesd(x.data(), n);
-        for (double s : epssd)
-            eps.push_back(s * sd);
-    }
-
-    BdsModule mod;
-    if (!mod.load(module.empty() ? findmodule() : module, &error))
+/* --module names a file: a bare name is one in the working directory, not
+ * one for the loader to search for. */
+static void loadmodule(BdsModule &mod, const Options &o)
+{
+    std::string path = o.module.empty() ? findmodule() : o.module;
+    if (path.find('/') == std::string::npos)
+        path = "./" + path;
+    std::string error;
+    if (!mod.load(path, &error))
         die(1, error);
+}
 
-    std::vector<std::vector<double>> w(eps.size()), perm;
-    for (size_t e = 0; e < eps.size(); e++)
-        if (!mod.test(x, M, eps[e], &w[e], &error))
+struct Results {
+    std::vector<std::vector<double>> w, perm; /* [radius][m - 2] */
+};
+
+static Results runtests(BdsModule &mod, const Options &o, const std::vector<double> &x, const std::vector<double> &eps)
+{
+    Results r{std::vector<std::vector<double>>(eps.size()), {}};
+    std::string error;
+    /* one step per call: each radius for the series, then per reordering */
+    Progress bar(static_cast<int>(eps.size()) * (1 + o.permutations));
+    for (size_t e = 0; e < eps.size(); e++) {
+        if (!mod.test(x, o.M, eps[e], &r.w[e], &error))
             die(1, error);
-    if (B > 0 && !permutationp(mod, x, M, eps, w, B, seed, &perm, &error))
+        bar.step();
+    }
+    if (o.permutations > 0 && !permutationp(mod, x, o.M, eps, r.w, o.permutations, o.seed, &r.perm, &error, &bar))
         die(1, error);
+    return r;
+}
 
-    Report r{source, n, M, N, B, {}};
+static Report report(const Options &o, int n, const std::vector<double> &eps, const Results &res)
+{
+    int N = n - o.M + 1;
+    Report r{o.in.name == "-" ? "<stdin>" : o.in.name, n, o.M, N, o.permutations, {}};
     for (size_t e = 0; e < eps.size(); e++)
-        for (int m = 2; m <= M; m++) {
-            double stat = w[e][m - 2];
-            bool bysd = !epssd.empty();
-            r.rows.push_back({eps[e], bysd ? epssd[e] : NAN, bysd, m, stat, std::erfc(std::fabs(stat) / std::sqrt(2.0)),
-                              B > 0 ? perm[e][m - 2] : NAN});
+        for (int m = 2; m <= o.M; m++) {
+            double stat = res.w[e][m - 2];
+            r.rows.push_back({eps[e], o.bysd ? o.epssd[e] : NAN, o.bysd, m, stat,
+                              std::erfc(std::fabs(stat) / std::sqrt(2.0)),
+                              o.permutations > 0 ? res.perm[e][m - 2] : NAN});
         }
-    writereport(stdout, r, format);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return r;
+}
+
+int main(int argc, char **argv)
+{
+    Options o;
+    std::string error;
+    if (!parseoptions(argc, argv, &o, &error))
+        die(2, error + " (see velmora --help)");
+    if (o.action == Options::help)
+        std::fputs(usage, stdout);
+    if (o.action == Options::version)
+        std::printf("velmora %s\n", VELMORA_VERSION);
+    if (o.action != Options::test)
+        return finish();
+
+    std::vector<double> x = readinput(o), eps;
+    if (!radii(o, x, &eps, &error))
+        die(2, error);
+    /* the module's one setting, read by its calls */
+    if (o.threads > 0)
+        setenv("VELMORA_THREADS", std::to_string(o.threads).c_str(), 1);
+    BdsModule mod;
+    loadmodule(mod, o);
+    Results res = runtests(mod, o, x, eps);
+    int n = static_cast<int>(x.size());
+    for (double e : eps) {
+        std::string note = degenerate(x, n - o.M + 1, e);
+        if (!note.empty())
+            std::fprintf(stderr, "velmora: %s\n", note.c_str());
+    }
+    writereport(stdout, report(o, n, eps, res), o.format);
+    return finish();
 }

@@ -1,5 +1,7 @@
+/* Writing the results: the table, csv and json. */
 #include "report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -46,11 +48,39 @@ static void writejson(std::FILE *out, const Report &r)
     std::fprintf(out, "\n]}\n");
 }
 
+/* d in printf's format, or nan, inf, -inf whatever the sign of a NaN */
 static std::string fixed(const char *fmt, double d)
 {
-    char buf[64];
+    if (!std::isfinite(d))
+        return shortest(d);
+    char buf[400];
     std::snprintf(buf, sizeof buf, fmt, d);
     return buf;
+}
+
+/* The table's cells, a row of headings first; each column as wide as its
+ * widest cell. */
+using Cells = std::vector<std::vector<std::string>>;
+
+static Cells tablecells(const Report &r, bool anysd)
+{
+    Cells cells{{"eps", "eps/sd", "m", "W", "p-value", "perm p"}};
+    for (size_t i = 0; i < r.rows.size(); i++) {
+        const ResultRow &row = r.rows[i];
+        bool firstofeps = i == 0 || r.rows[i - 1].eps != row.eps || r.rows[i - 1].m >= row.m;
+        if (i > 0 && firstofeps)
+            cells.push_back({});
+        cells.push_back({firstofeps ? fixed("%.6g", row.eps) : "",
+                         firstofeps && row.bysd ? fixed("%.2f", row.epssd) : "", std::to_string(row.m),
+                         fixed("%.4f", row.stat), fixed("%.4g", row.p), fixed("%.4g", row.permp)});
+    }
+    for (std::vector<std::string> &line : cells) {
+        if (!r.permutations && !line.empty())
+            line.erase(line.begin() + 5);
+        if (!anysd && !line.empty())
+            line.erase(line.begin() + 1);
+    }
+    return cells;
 }
 
 static void writetable(std::FILE *out, const Report &r)
@@ -62,24 +92,16 @@ static void writetable(std::FILE *out, const Report &r)
     bool anysd = false;
     for (const ResultRow &row : r.rows)
         anysd = anysd || row.bysd;
-    std::fprintf(out, "%12s", "eps");
-    if (anysd)
-        std::fprintf(out, "  %6s", "eps/sd");
-    std::fprintf(out, "  %3s  %10s  %10s", "m", "W", "p-value");
-    if (r.permutations)
-        std::fprintf(out, "  %10s", "perm p");
-    std::fprintf(out, "\n");
-    for (size_t i = 0; i < r.rows.size(); i++) {
-        const ResultRow &row = r.rows[i];
-        bool firstofeps = i == 0 || r.rows[i - 1].eps != row.eps || r.rows[i - 1].m >= row.m;
-        if (i > 0 && firstofeps)
-            std::fprintf(out, "\n");
-        std::fprintf(out, "%12s", firstofeps ? fixed("%.6g", row.eps).c_str() : "");
-        if (anysd)
-            std::fprintf(out, "  %6s", firstofeps && row.bysd ? fixed("%.2f", row.epssd).c_str() : "");
-        std::fprintf(out, "  %3d  %10s  %10s", row.m, fixed("%.4f", row.stat).c_str(), fixed("%.4g", row.p).c_str());
-        if (r.permutations)
-            std::fprintf(out, "  %10s", fixed("%.4g", row.permp).c_str());
+    Cells cells = tablecells(r, anysd);
+    std::vector<size_t> width{12, 6, 3, 10, 10, 10};
+    if (!anysd)
+        width.erase(width.begin() + 1);
+    for (const std::vector<std::string> &line : cells)
+        for (size_t c = 0; c < line.size(); c++)
+            width[c] = std::max(width[c], line[c].size());
+    for (const std::vector<std::string> &line : cells) {
+        for (size_t c = 0; c < line.size(); c++)
+            std::fprintf(out, "%s%*s", c ? "  " : "", static_cast<int>(width[c]), line[c].c_str());
         std::fprintf(out, "\n");
     }
 }

@@ -4,81 +4,29 @@
 #include "series.h"
 
 #include <cerrno>
-#include <cmath>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
-static std::string trim(const std::string &s)
-{
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
+#include "fields.h"
 
-static std::string unquote(const std::string &s)
-{
-    std::string t = trim(s);
-    if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
-        return trim(t.substr(1, t.size() - 2));
-    return t;
-}
+namespace {
 
-/* 0 when the field is a finite decimal number (stored in *v), 1 when it is
- * not a number, 2 when it is a number out of the range of a double. */
-static int number(const std::string &field, double *v)
-{
-    if (field.empty() || field.find_first_not_of("0123456789+-.eE") != std::string::npos)
-        return 1;
-    errno = 0;
-    char *end;
-    double d = std::strtod(field.c_str(), &end);
-    if (end == field.c_str() || *end != '\0')
-        return 1;
-    if (errno == ERANGE && std::isinf(d))
-        return 2;
-    if (!std::isfinite(d))
-        return 2;
-    *v = d;
-    return 0;
-}
+struct Line {
+    int no;
+    std::string text;
+};
 
-static std::vector<std::string> split(const std::string &line, char delim)
-{
-    std::vector<std::string> fields;
-    if (delim == ' ') {
-        std::istringstream ss(line);
-        std::string f;
-        while (ss >> f)
-            fields.push_back(unquote(f));
-        return fields;
-    }
-    std::string cur;
-    bool quoted = false;
-    for (char ch : line) {
-        if (ch == '"')
-            quoted = !quoted;
-        if (ch == delim && !quoted) {
-            fields.push_back(unquote(cur));
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    fields.push_back(unquote(cur));
-    return fields;
-}
+/* What the first line settles for the rest of the file. */
+struct Layout {
+    char delim;
+    size_t width;                    /* fields on every line */
+    std::vector<std::string> header; /* empty when the first line is data */
+    size_t col;                      /* 0-based */
+};
 
-static char delimiter(const std::string &line)
-{
-    for (char d : {',', '\t', ';'})
-        if (line.find(d) != std::string::npos)
-            return d;
-    return ' ';
-}
+} // namespace
 
 static bool fail(std::string *error, const std::string &name, int line, const std::string &what)
 {
@@ -86,77 +34,131 @@ static bool fail(std::string *error, const std::string &name, int line, const st
     return false;
 }
 
+/* The lines that hold data or a header: no byte-order mark, no blank
+ * lines, no comments. */
+static std::vector<Line> content(const std::string &text)
+{
+    std::vector<Line> out;
+    std::istringstream lines(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
+    std::string raw;
+    for (int no = 1; std::getline(lines, raw); no++) {
+        std::string line = trim(raw);
+        if (!line.empty() && line[0] != '#')
+            out.push_back({no, line});
+    }
+    return out;
+}
+
+static bool isheader(const std::vector<std::string> &fields)
+{
+    for (const std::string &f : fields)
+        if (numberlike(f))
+            return false;
+    return true;
+}
+
+/* A comma is the delimiter or a decimal comma when no header names the
+ * columns and every line is two whole numbers joined by one comma. */
+static bool commaunsettled(const std::vector<Line> &lines, const Layout &l)
+{
+    if (l.delim != ',' || !l.header.empty() || lines.empty())
+        return false;
+    for (const Line &line : lines) {
+        const std::string &t = line.text;
+        size_t comma = t.find(','), a = t[0] == '+' || t[0] == '-' ? 1 : 0;
+        if (comma == std::string::npos || comma == a || comma + 1 == t.size() ||
+            t.find_first_not_of("0123456789", a) != comma ||
+            t.find_first_not_of("0123456789", comma + 1) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+static std::string columnlist(const Layout &l)
+{
+    std::string names;
+    for (size_t i = 0; i < l.width; i++)
+        names += (i ? ", " : "") + (l.header.empty() ? std::to_string(i + 1) : l.header[i]);
+    return shown(names);
+}
+
+/* --column as a number from 1 to the width, or a name in the header. */
+static bool pickcolumn(const std::string &want, Layout *l, std::string *why)
+{
+    std::string columns = std::to_string(l->width) + (l->width == 1 ? " column" : " columns");
+    if (want.empty()) {
+        l->col = 0;
+        *why = columns + " (" + columnlist(*l) + "); choose one with --column";
+        return l->width == 1;
+    }
+    size_t sign = want[0] == '+' || want[0] == '-' ? 1 : 0;
+    if (want.size() > sign && want.find_first_not_of("0123456789", sign) == std::string::npos) {
+        unsigned long long k = 0;
+        auto res = std::from_chars(want.data() + sign, want.data() + want.size(), k);
+        *why = "no column " + shown(want) + " (the file has " + columns + ")";
+        l->col = static_cast<size_t>(k - 1);
+        return sign == 0 && res.ec == std::errc() && k >= 1 && k <= l->width;
+    }
+    std::string at;
+    for (size_t i = 0; i < l->header.size(); i++)
+        if (l->header[i] == want) {
+            at += (at.empty() ? "" : ", ") + std::to_string(i + 1);
+            l->col = i;
+        }
+    if (at.empty())
+        *why = "no column headed '" + shown(want) + "'";
+    else if (at.find(',') != std::string::npos)
+        *why = "columns " + at + " are all headed '" + shown(want) + "'; choose one by number";
+    return !at.empty() && at.find(',') == std::string::npos;
+}
+
+/* One data line's value into *values, or false with the message. */
+static bool readvalue(const Line &line, const Layout &l, const std::string &name, std::vector<double> *values,
+                      std::string *error)
+{
+    std::vector<std::string> fields = split(line.text, l.delim);
+    if (fields.size() != l.width)
+        return fail(error, name, line.no,
+                    std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") + " in '" +
+                        shown(line.text) + "', where the first line has " + std::to_string(l.width));
+    const std::string &f = fields[l.col];
+    double v;
+    switch (number(f, l.delim == ';', &v)) {
+    case 0:
+        values->push_back(v);
+        return true;
+    case 2:
+        return fail(error, name, line.no, "value out of range '" + shown(f) + "'");
+    default:
+        return fail(error, name, line.no,
+                    f.empty() ? "empty value in '" + shown(line.text) + "'" : "not a number '" + shown(f) + "'");
+    }
+}
+
 bool parseseries(const std::string &text, const SeriesInput &in, std::vector<double> *values, std::string *error)
 {
     values->clear();
-    std::istringstream lines(text);
-    std::string raw;
-    int lineno = 0;
-    bool seenfirst = false;
-    char delim = ' ';
-    int col = -1; /* 0-based column, once known */
-    std::vector<std::string> header;
-
-    while (std::getline(lines, raw)) {
-        lineno++;
-        std::string line = trim(raw);
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (!seenfirst) {
-            seenfirst = true;
-            delim = delimiter(line);
-            std::vector<std::string> fields = split(line, delim);
-            /* a header: no field of the first line reads as a number */
-            bool words = true;
-            for (const std::string &f : fields) {
-                double v;
-                words = words && !f.empty() && number(f, &v) == 1;
-            }
-            if (words)
-                header = fields;
-            /* choose the column */
-            if (!in.column.empty()) {
-                char *end;
-                long k = std::strtol(in.column.c_str(), &end, 10);
-                if (*end == '\0' && k >= 1) {
-                    col = static_cast<int>(k - 1);
-                } else {
-                    for (size_t i = 0; i < header.size(); i++)
-                        if (header[i] == in.column)
-                            col = static_cast<int>(i);
-                    if (col < 0)
-                        return fail(error, in.name, lineno, "no column headed '" + in.column + "'");
-                }
-            } else if (fields.size() == 1) {
-                col = 0;
-            } else {
-                std::string names;
-                for (size_t i = 0; i < fields.size(); i++)
-                    names += (i ? ", " : "") + (header.empty() ? std::to_string(i + 1) : header[i]);
-                return fail(error, in.name, lineno,
-                            std::to_string(fields.size()) + " columns (" + names + "); choose one with --column");
-            }
-            if (!header.empty()) {
-                if (col >= static_cast<int>(header.size()))
-                    return fail(error, in.name, lineno, "no column " + std::to_string(col + 1));
-                continue;
-            }
-        }
-        std::vector<std::string> fields = split(line, delim);
-        if (col >= static_cast<int>(fields.size()))
-            return fail(error, in.name, lineno, "no column " + std::to_string(col + 1) + " in '" + line + "'");
-        const std::string &f = fields[col];
-        double v;
-        switch (number(f, &v)) {
-        case 0:
-            values->push_back(v);
-            break;
-        case 2:
-            return fail(error, in.name, lineno, "value out of range '" + f + "'");
-        default:
-            return fail(error, in.name, lineno, f.empty() ? "empty value in '" + line + "'" : "not a number '" + f + "'");
-        }
+    std::vector<Line> lines = content(text);
+    if (lines.empty())
+        return true;
+    int firstno = lines[0].no;
+    Layout l{delimiter(lines[0].text), 0, {}, 0};
+    std::vector<std::string> first = split(lines[0].text, l.delim);
+    l.width = first.size();
+    if (isheader(first)) {
+        l.header = first;
+        lines.erase(lines.begin());
     }
+    std::string why;
+    if (commaunsettled(lines, l))
+        return fail(error, in.name, firstno,
+                    "',' may be the delimiter or a decimal comma here; write decimal points, or put ';' "
+                    "between fields");
+    if (!pickcolumn(in.column, &l, &why))
+        return fail(error, in.name, firstno, why);
+    for (const Line &line : lines)
+        if (!readvalue(line, l, in.name, values, error))
+            return false;
     return true;
 }
 

@@ -7,8 +7,9 @@
  *                                    result: 1 x (M - 1) row of W(2) ... W(M)
  *   BdsFree_C(result, args, nargs)   releases the work arrays
  *
- * Arguments are read only after the host's check functions have passed them;
- * a failed check never returns here.  Calls must not overlap: the work
+ * Arguments are read through the accessors of the interpreter's value
+ * record (oxapi.h), and only after the host's check functions have passed
+ * them; a failed check never returns here.  Calls must not overlap: the work
  * arrays are shared by all of them.
  */
 #include <cstdio>
@@ -34,21 +35,21 @@ void OXCALL TestBds_C(OxValue *rtn, OxValue *pv, int nargs)
     OxLibCheckType(OX_MATRIX, pv, 0, 0);
     OxLibCheckType(OX_INT, pv, 1, 1);
     OxLibCheckType(OX_DOUBLE, pv, 2, 2);
-    int n = OX_MATCOLS(&pv[0]);
+    int n = OxMatc(pv, 0);
     OxLibCheckMatrixSize(pv, 0, 0, 1, n);
 
-    int M = OX_INTVAL(&pv[1]);
-    double eps = OX_DBLVAL(&pv[2]);
+    int M = OxInt(pv, 1);
+    double eps = OxDbl(pv, 2);
     /* The two tail-mask words of a grid row drop the final M - 1 points
      * only while M - 1 <= 15, and the result needs M - 1 >= 0 columns. */
     if (M < 1 || M > 16) {
         std::printf("TestBds_C: M must lie between 1 and 16\n");
         return;
     }
-    const double *x = n > 0 ? OX_MATROW(&pv[0], 0) : nullptr;
+    const double *x = n > 0 ? OxMat(pv, 0)[0] : nullptr;
 
     OxLibValMatMalloc(rtn, 1, M - 1);
-    double *row = M > 1 ? OX_MATROW(rtn, 0) : nullptr;
+    double *row = M > 1 ? OxMat(rtn, 0)[0] : nullptr;
 
     double *c = static_cast<double *>(std::malloc((M + 1) * sizeof(double)));
     if (!c)

@@ -3,6 +3,8 @@
  * function as the interpreter would.  A failed check writes one line naming
  * the function, the argument (counted from 1), what was expected and what
  * was found, then jumps back to ox_call: nothing after the check runs.
+ * Type tests look at the low 8 bits of the type word only; each call into
+ * a host function is recorded for ox_hostcalls.
  */
 #include <csetjmp>
 #include <cstdarg>
@@ -17,6 +19,26 @@ static std::jmp_buf *abandon;    /* where a failed check returns to */
 static const char *calling = ""; /* the function being called */
 static int callargs;             /* its number of arguments */
 static int quiet;                /* failures are not written to stderr */
+
+/* The host functions called during the latest ox_call; `ncalls` counts on
+ * past the room there is. */
+static OxHostCall calls[32];
+static int ncalls;
+
+static void record(int fn, const OxValue *pv, int a, int b, int c = 0, int d = 0)
+{
+    if (ncalls < static_cast<int>(sizeof calls / sizeof calls[0]))
+        calls[ncalls] = OxHostCall{fn, pv, {a, b, c, d}};
+    ncalls++;
+}
+
+int ox_hostcalls(OxHostCall *out, int max)
+{
+    int stored = static_cast<int>(sizeof calls / sizeof calls[0]);
+    for (int i = 0; i < ncalls && i < max && i < stored; i++)
+        out[i] = calls[i];
+    return ncalls;
+}
 
 void seterror(const char *fmt, ...)
 {
@@ -50,16 +72,16 @@ void ox_quiet(int on)
 
 static const char *typename_(const OxValue *v, char *buf, std::size_t len)
 {
-    switch (v->type) {
+    switch (OxTypeCode(v, 0)) {
     case OX_INT:
         return "an integer";
     case OX_DOUBLE:
         return "a double";
     case OX_MATRIX:
-        std::snprintf(buf, len, "a %d x %d matrix", v->rows, v->cols);
+        std::snprintf(buf, len, "a %d x %d matrix", OxMatr(v, 0), OxMatc(v, 0));
         return buf;
     default:
-        std::snprintf(buf, len, "a value of type %d", v->type);
+        std::snprintf(buf, len, "a value of type %d", OxTypeCode(v, 0));
         return buf;
     }
 }
@@ -81,15 +103,18 @@ static OxValue *argument(OxValue *pv, int arg, const char *expected)
 extern "C" STANDIN_API void OXCALL OxLibCheckType(int type, OxValue *pv, int first, int last)
 {
     static const char *const expected[] = {"", "an integer", "a double", "a matrix"};
+    record(OX_CHECKTYPE, pv, type, first, last);
     const char *want = type >= 1 && type <= 3 ? expected[type] : "a value of an unknown type";
     for (int a = first; a <= last; a++) {
         OxValue *v = argument(pv, a, want);
-        if (v->type == type)
+        int code = OxTypeCode(v, 0);
+        if (code == type)
             continue;
-        if (type == OX_DOUBLE && v->type == OX_INT) {
-            double d = v->v.i;
-            v->type = OX_DOUBLE;
-            v->v.d = d;
+        if (type == OX_DOUBLE && code == OX_INT) {
+            /* converted in place; the flags stay */
+            double d = OxInt(v, 0);
+            v->type = (v->type & ~OX_TYPEMASK) | OX_DOUBLE;
+            OxDbl(v, 0) = d;
             continue;
         }
         char buf[64];
@@ -99,11 +124,12 @@ extern "C" STANDIN_API void OXCALL OxLibCheckType(int type, OxValue *pv, int fir
 
 extern "C" STANDIN_API void OXCALL OxLibCheckMatrixSize(OxValue *pv, int first, int last, int rows, int cols)
 {
+    record(OX_CHECKMATRIXSIZE, pv, first, last, rows, cols);
     char want[64];
     std::snprintf(want, sizeof want, "a %d x %d matrix", rows, cols);
     for (int a = first; a <= last; a++) {
         OxValue *v = argument(pv, a, want);
-        if (v->type == OX_MATRIX && v->rows == rows && v->cols == cols)
+        if (OxTypeCode(v, 0) == OX_MATRIX && OxMatr(v, 0) == rows && OxMatc(v, 0) == cols)
             continue;
         char buf[64];
         fail(a, want, typename_(v, buf, sizeof buf));
@@ -112,6 +138,7 @@ extern "C" STANDIN_API void OXCALL OxLibCheckMatrixSize(OxValue *pv, int first, 
 
 extern "C" STANDIN_API void OXCALL OxLibValMatMalloc(OxValue *pv, int rows, int cols)
 {
+    record(OX_VALMATMALLOC, pv, rows, cols);
     if (ox_setmatrix(pv, rows, cols, nullptr) != 0) {
         char why[sizeof lasterror];
         std::snprintf(why, sizeof why, "%s", lasterror);
@@ -127,6 +154,11 @@ int ox_call(OxFunction fn, const char *name, OxValue *rtn, OxValue *args, int na
     const char *outername = calling;
     int outerargs = callargs;
     lasterror[0] = '\0';
+    ncalls = 0;
+    if (rtn)
+        rtn->type |= OX_HOSTFLAGS;
+    for (int a = 0; a < nargs; a++)
+        args[a].type |= OX_HOSTFLAGS;
     abandon = &here;
     calling = name;
     callargs = nargs;

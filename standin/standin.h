@@ -24,13 +24,18 @@
 extern "C" {
 #endif
 
+/* The flag bits the stand-in keeps in the upper bits of every value's type
+ * word, as the interpreter keeps its own there: a module that compares the
+ * whole word with a type code, rather than its low 8 bits, fails. */
+#define OX_HOSTFLAGS 0x4100
+
 /* An extension function: return value, argument array, argument count. */
 typedef void(OXCALL *OxFunction)(OxValue *rtn, OxValue *args, int nargs);
 
 typedef struct OxModule OxModule;
 
-/* Host values.  A fresh value is the integer 0.  ox_set* replace what the
- * value held; ox_clear frees a matrix and leaves the integer 0. */
+/* Host values, each with OX_HOSTFLAGS in its type word.  ox_set* replace
+ * what the value held; ox_clear frees a matrix and leaves the integer 0. */
 STANDIN_API void ox_setint(OxValue *v, int i);
 STANDIN_API void ox_setdouble(OxValue *v, double d);
 /* rows x cols, from `data` in row order (zeros when data is null).
@@ -44,9 +49,23 @@ STANDIN_API OxModule *ox_load(const char *path);
 STANDIN_API OxFunction ox_find(OxModule *mod, const char *name);
 STANDIN_API void ox_unload(OxModule *mod);
 
-/* Calls fn, named `name` in messages, as the interpreter does.  0 when it
- * ran to its end, -1 when a host check abandoned it. */
+/* Calls fn, named `name` in messages, as the interpreter does: the return
+ * value and each argument get OX_HOSTFLAGS in their type word first.  0 when
+ * it ran to its end, -1 when a host check abandoned it. */
 STANDIN_API int ox_call(OxFunction fn, const char *name, OxValue *rtn, OxValue *args, int nargs);
+
+/* A host function that the module called back during a call. */
+enum { OX_CHECKTYPE = 1, OX_CHECKMATRIXSIZE = 2, OX_VALMATMALLOC = 3 };
+typedef struct OxHostCall {
+    int fn;            /* OX_CHECKTYPE, OX_CHECKMATRIXSIZE or OX_VALMATMALLOC */
+    const OxValue *pv; /* the value or value array it was given */
+    int arg[4];        /* the integers after it, in order (type first for
+                        * OX_CHECKTYPE); unused ones are 0 */
+} OxHostCall;
+
+/* The host functions called during the latest ox_call, in order: copies the
+ * first ones, up to max, to calls and returns how many there were. */
+STANDIN_API int ox_hostcalls(OxHostCall *calls, int max);
 
 /* The latest error message of this host, "" when none. */
 STANDIN_API const char *ox_lasterror(void);

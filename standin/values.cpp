@@ -1,21 +1,26 @@
 /* Host values of the stand-in host: integers, doubles and matrices that
- * the host owns.  A matrix is one block of doubles plus its row pointers. */
+ * the host owns, in the interpreter's record.  A matrix is one block of
+ * doubles plus its row pointers; the rest of the value stays zero. */
 #include <cstdlib>
 #include <cstring>
 
 #include "internal.h"
 #include "standin.h"
 
+/* The type word of a value this host makes: its code and the host's flags. */
+static int hosttype(int code)
+{
+    return code | OX_HOSTFLAGS;
+}
+
 void ox_clear(OxValue *v)
 {
-    if (v->type == OX_MATRIX && v->v.m) {
-        std::free(v->v.m[0]);
-        std::free(v->v.m);
+    if ((v->type & OX_TYPEMASK) == OX_MATRIX && v->v.m.data) {
+        std::free(v->v.m.data[0]);
+        std::free(v->v.m.data);
     }
-    v->type = OX_INT;
-    v->rows = 0;
-    v->cols = 0;
-    v->v.i = 0;
+    std::memset(&v->v, 0, sizeof v->v);
+    v->type = hosttype(OX_INT);
 }
 
 void ox_setint(OxValue *v, int i)
@@ -27,7 +32,7 @@ void ox_setint(OxValue *v, int i)
 void ox_setdouble(OxValue *v, double d)
 {
     ox_clear(v);
-    v->type = OX_DOUBLE;
+    v->type = hosttype(OX_DOUBLE);
     v->v.d = d;
 }
 
@@ -52,9 +57,9 @@ int ox_setmatrix(OxValue *v, int rows, int cols, const double *data)
         m[r] = block + static_cast<std::size_t>(r) * cols;
     if (data && count)
         std::memcpy(block, data, count * sizeof(double));
-    v->type = OX_MATRIX;
-    v->rows = rows;
-    v->cols = cols;
-    v->v.m = m;
+    v->type = hosttype(OX_MATRIX);
+    v->v.m.r = rows;
+    v->v.m.c = cols;
+    v->v.m.data = m;
     return 0;
 }

@@ -1,6 +1,7 @@
 /* The command-line program end to end: its numbers against the module's
  * own through the loader, every input error, the formats, permutations. */
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,8 +33,13 @@ static std::string slurp(int fd)
     return s;
 }
 
-/* Runs the program with args, feeding `input` on stdin. */
-static Ran run(const std::vector<std::string> &args, const std::string &input = "")
+/* Where the program's standard output goes. */
+enum class Out { captured, full, closed };
+
+/* Runs the program with args, feeding `input` on stdin, in the directory
+ * `dir` when one is given. */
+static Ran run(const std::vector<std::string> &args, const std::string &input = "", Out to = Out::captured,
+               const std::string &dir = "")
 {
     char outname[] = "/tmp/velmora-cli-out-XXXXXX", errname[] = "/tmp/velmora-cli-err-XXXXXX",
          inname[] = "/tmp/velmora-cli-in-XXXXXX";
@@ -43,8 +50,12 @@ static Ran run(const std::vector<std::string> &args, const std::string &input = 
     pid_t pid = fork();
     if (pid == 0) {
         dup2(infd, 0);
-        dup2(outfd, 1);
+        dup2(to == Out::full ? open("/dev/full", O_WRONLY) : outfd, 1);
         dup2(errfd, 2);
+        if (to == Out::closed)
+            close(1);
+        if (!dir.empty() && chdir(dir.c_str()) != 0)
+            _exit(126);
         std::vector<char *> argv{const_cast<char *>(VELMORA_CLI)};
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
@@ -191,22 +202,38 @@ TEST(Cli, FormatsCarryTheSameNumbers)
     }
 }
 
-TEST(Cli, NonFiniteStatistics)
+/* A radius that puts every pair, or no pair, within it gives statistics
+ * that are NaN by definition: the output stays, with a note on stderr. */
+TEST(Cli, RadiiThatDecideEveryPair)
 {
-    /* every pair within eps: the variance is 0 and W is NaN */
     std::string file = writefile(lines(normalseries(4, 30)));
+    struct Case {
+        const char *eps, *note;
+    } cases[] = {
+        {"100", "velmora: eps = 100: every pair of the 28 points is within eps, so the statistics are not defined\n"},
+        {"1e-12", "velmora: eps = 1e-12: no pair of the 28 points is within eps, so the statistics are not defined\n"},
+        {"1", ""},
+    };
+    for (const Case &c : cases) {
+        Ran r = run({"-f", "csv", "-e", c.eps, "-m", "3", file});
+        EXPECT_EQ(r.status, 0) << c.eps;
+        EXPECT_EQ(r.err, c.note) << c.eps;
+        auto row = csv(r.out)[1];
+        EXPECT_EQ(row[3] == "nan", *c.note != '\0') << c.eps;
+    }
     Ran c = run({"-f", "csv", "-e", "100", "-m", "3", file});
     Ran j = run({"-f", "json", "-e", "100", "-m", "3", file});
     unlink(file.c_str());
-    ASSERT_EQ(c.status, 0);
     EXPECT_EQ(csv(c.out)[1], (std::vector<std::string>{"100", "", "2", "nan", "nan"}));
     EXPECT_EQ(jsonfield(j.out, "stat"), (std::vector<std::string>{"null", "null"}));
 }
 
 TEST(Cli, InputErrors)
 {
+    const std::string longline(10000000, 'x');
     struct Case {
-        const char *what, *text, *message;
+        const char *what;
+        std::string text, message;
         std::vector<std::string> extra;
     } cases[] = {
         {"word", "1\n2\nabc\n4\n", ":3: not a number 'abc'", {}},
@@ -215,11 +242,43 @@ TEST(Cli, InputErrors)
         {"inf", "1\n2\ninf\n", ":3: not a number 'inf'", {}},
         {"out of range", "1\n1e999\n", ":2: value out of range '1e999'", {}},
         {"empty cell", "a,b\n1,2\n3,\n", ":3: empty value in '3,'", {"-c", "2"}},
-        {"missing column", "1,2\n3,4\n", ":1: no column headed 'x'", {"-c", "x"}},
-        {"short row", "1,2\n3\n", ":2: no column 2 in '3'", {"-c", "2"}},
+        {"missing column", "a,b\n1,2\n", ":1: no column headed 'x'", {"-c", "x"}},
         {"two columns", "1 2\n3 4\n", ":1: 2 columns (1, 2); choose one with --column", {}},
         {"too few", "1\n2\n3\n4\n5\n6\n", ": 6 values; M = 5 needs at least 7", {}},
         {"empty", "", ": 0 values; M = 5 needs at least 7", {}},
+        /* column numbers beyond int, and 0 */
+        {"column 2^31 + 1", "1,2.5\n3,4\n", ":1: no column 2147483649 (the file has 2 columns)", {"-c", "2147483649"}},
+        {"column 2^32 + 1", "1,2.5\n3,4\n", ":1: no column 4294967297 (the file has 2 columns)", {"-c", "4294967297"}},
+        {"column 10^25", "1\n2\n", ":1: no column 10000000000000000000000000 (the file has 1 column)",
+         {"-c", "10000000000000000000000000"}},
+        {"column 0", "1,2.5\n3,4\n", ":1: no column 0 (the file has 2 columns)", {"-c", "0"}},
+        {"column -1", "1,2.5\n3,4\n", ":1: no column -1 (the file has 2 columns)", {"-c", "-1"}},
+        {"column 3 of 2", "a;b\n1;2\n", ":1: no column 3 (the file has 2 columns)", {"-c", "3"}},
+        /* a first line that is almost a number is data, not a header */
+        {"first NaN", "NaN\n1\n2\n", ":1: not a number 'NaN'", {}},
+        {"first 1.5e", "1.5e\n1\n2\n", ":1: not a number '1.5e'", {}},
+        {"first -", "-\n1\n2\n", ":1: not a number '-'", {}},
+        {"first NA", "t,v\n# c\n\nNA,1\n2,3\n", ":4: not a number 'NA'", {"-c", "1"}},
+        {"first row NA", "NA,1\n2,3\n", ":1: not a number 'NA'", {"-c", "1"}},
+        /* ragged rows */
+        {"wider row", "1.5\n2.5 3.7\n", ":2: 2 fields in '2.5 3.7', where the first line has 1", {}},
+        {"short row", "1,2.5\n3\n", ":2: 1 field in '3', where the first line has 2", {"-c", "2"}},
+        {"wider than header", "a,b\n1,2\n3,4,5\n", ":3: 3 fields in '3,4,5', where the first line has 2", {"-c", "2"}},
+        /* a comma that the file does not settle */
+        {"decimal comma or delimiter", "1,5\n2,25\n-3,125\n",
+         ":1: ',' may be the delimiter or a decimal comma here; write decimal points, or put ';' between fields", {}},
+        {"decimal comma, column given", "1,5\n2,25\n",
+         ":1: ',' may be the delimiter or a decimal comma here; write decimal points, or put ';' between fields",
+         {"-c", "2"}},
+        {"two decimal commas", "a;b\n1,2,3;4\n", ":2: not a number '1,2,3'", {"-c", "1"}},
+        /* the same name twice */
+        {"name twice", "x,y,x\n1,2,3\n", ":1: columns 1, 3 are all headed 'x'; choose one by number", {"-c", "x"}},
+        /* what a message quotes */
+        {"10 MB line", "1\n" + longline + "\n", ":2: not a number '" + longline.substr(0, 60) + "...'", {}},
+        {"control bytes", std::string("1\n2\n\x01\x1b[2J\\\x7f\n", 12), ":3: not a number '\\x01\\x1b[2J\\x5c\\x7f'",
+         {}},
+        {"not UTF-8", "1\n2\n\xff\xc3(\xc2\x85\n", ":3: not a number '\\xff\\xc3(\\xc2\\x85'", {}},
+        {"UTF-8", "1\n2\nGr\xc3\xb6\xc3\x9f" "e\n", ":3: not a number 'Gr\xc3\xb6\xc3\x9f" "e'", {}},
     };
     for (const Case &c : cases) {
         std::string file = writefile(c.text);
@@ -241,22 +300,188 @@ TEST(Cli, InputErrors)
     EXPECT_EQ(r.err, "velmora: <stdin>:3: not a number 'x'\n");
 }
 
+/* Each layout of the same column reads as the plain list of its values. */
+TEST(Cli, LayoutsThatRead)
+{
+    std::vector<std::string> v; /* six decimals: the same text in every layout */
+    for (double d : normalseries(12, 40)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.6f", d);
+        v.push_back(buf);
+    }
+    auto table = [&](const std::string &head, const std::function<std::string(size_t)> &row) {
+        std::string s = head;
+        for (size_t i = 0; i < v.size(); i++)
+            s += row(i) + "\n";
+        return s;
+    };
+    auto comma = [&](size_t i) {
+        std::string t = v[i];
+        t[t.find('.')] = ',';
+        return t;
+    };
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string column;
+    } cases[] = {
+        {"byte-order mark",
+         "\xEF\xBB\xBF" + table("YEAR,V\n", [&](size_t i) { return std::to_string(1700 + i) + "," + v[i]; }), "V"},
+        {"byte-order mark, first column",
+         "\xEF\xBB\xBF" + table("V,YEAR\n", [&](size_t i) { return v[i] + ",1"; }), "V"},
+        {"byte-order mark, no header", "\xEF\xBB\xBF" + table("", [&](size_t i) { return v[i]; }), ""},
+        {"decimal commas", table("t;x\n", [&](size_t i) { return std::to_string(i) + ";" + comma(i); }), "x"},
+        {"decimal commas, no header", table("", [&](size_t i) { return comma(i) + ";" + std::to_string(i); }), "1"},
+        {"names with digits", table("x1\tx2\n", [&](size_t i) { return "0\t" + v[i]; }), "x2"},
+        {"quoted names", table("\"a;b\",\"c\"\n", [&](size_t i) { return v[i] + ",1"; }), "a;b"},
+        {"whole numbers and a point", table("", [&](size_t i) { return "1," + v[i]; }), "2"},
+    };
+    std::string plain;
+    for (const std::string &t : v)
+        plain += t + "\n";
+    Ran want = run({"-f", "csv"}, plain);
+    ASSERT_EQ(want.status, 0) << want.err;
+    for (const Case &c : cases) {
+        std::vector<std::string> args{"-f", "csv"};
+        if (!c.column.empty())
+            args.insert(args.end(), {"-c", c.column});
+        Ran r = run(args, c.text);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, want.out) << c.what;
+    }
+}
+
+/* With the radius in standard deviations, W does not change with the
+ * scale of the series, near the ends of the range of a double as well. */
+TEST(Cli, ScaleFreeRadius)
+{
+    std::vector<double> x = normalseries(5, 200);
+    Ran want = run({"-f", "csv", "-s", "0.5,1.5,2"}, lines(x));
+    ASSERT_EQ(want.status, 0) << want.err;
+    auto stats = [](const std::string &out) {
+        std::vector<std::string> w;
+        for (const auto &row : csv(out))
+            w.push_back(row[3]);
+        return w;
+    };
+    for (double c : {1e-300, 1e-200, 0x1p-540, 1e-160, 1e-100, 1e-10, 3.0, 1e100, 1e154, 1e200, 1e300}) {
+        std::vector<double> y(x);
+        for (double &v : y)
+            v *= c;
+        Ran r = run({"-f", "csv", "-s", "0.5,1.5,2"}, lines(y));
+        EXPECT_EQ(r.status, 0) << c << ": " << r.err;
+        EXPECT_EQ(stats(r.out), stats(want.out)) << c;
+    }
+}
+
+TEST(Cli, RadiiThatAreNoRadius)
+{
+    struct Case {
+        const char *what;
+        std::vector<double> x;
+        const char *multiple, *message;
+    } cases[] = {
+        {"overflow of the multiple", {1e12, -3e12, 2e12, 0, 5e12, 1e12, -1e12, 4e12}, "1e300",
+         "velmora: --eps-sd 1e+300 times the standard deviation 2587745847533.8286 is inf, not a radius (a "
+         "finite number of zero or more)\n"},
+        {"overflow of the deviation", {1.7e308, -1.7e308, 1.7e308, -1.7e308, 1.7e308, -1.7e308, 1.7e308}, "1.5",
+         "velmora: --eps-sd 1.5 times the standard deviation inf is inf, not a radius (a "
+         "finite number of zero or more)\n"},
+    };
+    for (const Case &c : cases) {
+        Ran r = run({"-s", c.multiple}, lines(c.x));
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.err, c.message) << c.what;
+    }
+}
+
 TEST(Cli, BadOptions)
 {
-    const std::vector<std::string> cases[] = {
-        {"-m", "1"}, {"-m", "17"}, {"--max-dim", "x"}, {"-e", "-1"}, {"-e", "1,,2"}, {"-s", "nan"},
-        {"-e", "1", "-s", "1"}, {"-f", "xml"}, {"--bogus"}, {"-p", "-3"}, {"-m"}, {"a", "b"},
+    struct Case {
+        std::vector<std::string> args;
+        const char *message; /* what the line says before the hint */
+    } cases[] = {
+        {{"-m", "1"}, "-m wants a whole number from 2 to 16, not '1'"},
+        {{"-m", "17"}, "-m wants a whole number from 2 to 16, not '17'"},
+        {{"--max-dim", "x"}, "--max-dim wants a whole number from 2 to 16, not 'x'"},
+        {{"-e", "-1"}, "-e wants radii of zero or more, not '-1'"},
+        {{"--eps", "1,,2"}, "--eps wants radii of zero or more, not ''"},
+        {{"--eps-s=nan"}, "--eps-sd wants radii of zero or more, not 'nan'"},
+        {{"-e", "1", "-s", "1"}, "--eps and --eps-sd do not go together"},
+        {{"-f", "xml"}, "-f wants table, csv or json, not 'xml'"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--bogus=3"}, "unknown option --bogus"},
+        {{"-p", "-3"}, "-p wants a whole number from 0 to 10000000, not '-3'"},
+        {{"-m"}, "option -m needs a value"},
+        {{"--seed"}, "option --seed needs a value"},
+        {{"a", "b"}, "one series at a time: unexpected b"},
+        {{"-Xm", "5"}, "unknown option -X in -Xm"},
+        {{"-mX"}, "-m wants a whole number from 2 to 16, not 'X'"},
+        {{"-m", "2", "-weird.txt"}, "unknown option -w in -weird.txt"},
+        {{"-hX"}, nullptr}, /* help: nothing after it is read */
+        {{"--e", "1"}, "option --e is ambiguous: --eps, --eps-sd"},
+        {{"--help=x"}, "option --help takes no value: --help=x"},
+        {{"--vers=1"}, "option --version takes no value: --vers=1"},
+        {{"-t", "0"}, "-t wants a whole number from 1 to 4096, not '0'"},
+        {{"--threads", "two"}, "--threads wants a whole number from 1 to 4096, not 'two'"},
     };
-    for (const auto &args : cases) {
-        Ran r = run(args, "1\n2\n3\n4\n5\n6\n7\n8\n");
-        EXPECT_EQ(r.status, 2) << args[0];
+    for (const Case &c : cases) {
+        Ran r = run(c.args, "1\n2\n3\n4\n5\n6\n7\n8\n");
+        if (!c.message) {
+            EXPECT_EQ(r.status, 0) << c.args[0];
+            EXPECT_NE(r.out.find("usage: velmora"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_NE(r.err.find("see velmora --help"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, std::string("velmora: ") + c.message + " (see velmora --help)\n");
     }
     Ran h = run({"--help"});
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("usage: velmora"), std::string::npos);
+}
+
+/* Abbreviations, clusters, "=value" and "--" all say the same thing. */
+TEST(Cli, OptionSpellings)
+{
+    std::string input = lines(normalseries(8, 50));
+    Ran want = run({"-m", "3", "-f", "csv", "-s", "1"}, input);
+    ASSERT_EQ(want.status, 0) << want.err;
+    const std::vector<std::string> cases[] = {
+        {"-m3", "-fcsv", "-s1"},
+        {"--max=3", "--form", "csv", "--eps-sd=1"},
+        {"-f", "csv", "-", "-m", "3", "-s", "1"},
+        {"-m", "3", "-s", "1", "-f", "csv", "--", "-"},
+    };
+    for (const auto &args : cases) {
+        Ran r = run(args, input);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, want.out) << args[0];
+    }
+}
+
+/* Every failed write is reported, whatever was being written. */
+TEST(Cli, WriteErrors)
+{
+    std::string input = lines(normalseries(2, 40));
+    struct Case {
+        std::vector<std::string> args;
+        Out to;
+        const char *why;
+    } cases[] = {
+        {{}, Out::full, "No space left on device"},
+        {{"-f", "json"}, Out::full, "No space left on device"},
+        {{"--help"}, Out::full, "No space left on device"},
+        {{"--version"}, Out::full, "No space left on device"},
+        {{}, Out::closed, "Bad file descriptor"},
+        {{"--help"}, Out::closed, "Bad file descriptor"},
+    };
+    for (const Case &c : cases) {
+        Ran r = run(c.args, input, c.to);
+        EXPECT_EQ(r.status, 1) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(r.err, std::string("velmora: writing output: ") + c.why + "\n");
+    }
 }
 
 TEST(Cli, ModuleThatCannotBeUsed)
@@ -265,6 +490,20 @@ TEST(Cli, ModuleThatCannotBeUsed)
     Ran r = run({"--module", "/nonexistent/velmora.so"}, input);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot load module /nonexistent/velmora.so"), std::string::npos) << r.err;
+    /* a bare name is a file in the working directory */
+    char dir[] = "/tmp/velmora-module-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string link = std::string(dir) + "/velmora.so";
+    ASSERT_EQ(symlink(VELMORA_MODULE, link.c_str()), 0);
+    r = run({"--module", "velmora.so", "-f", "csv"}, input, Out::captured, dir);
+    Ran beside = run({"-f", "csv"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, beside.out);
+    r = run({"--module", "velmora.so"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot load module ./velmora.so"), std::string::npos) << r.err;
+    unlink(link.c_str());
+    rmdir(dir);
     /* a shared object without the entry points */
     r = run({"--module", OXHOST_LIBRARY}, input);
     EXPECT_EQ(r.status, 1);
@@ -300,24 +539,48 @@ TEST(Cli, PermutationsRepeatWithASeed)
         EXPECT_EQ(csv(d.out)[i][5], "0.05");
 }
 
-/* On a terminal, permutations show a progress bar on stderr (and clear it). */
-TEST(Cli, ProgressBarOnATerminal)
+/* The thread cap changes nothing in the numbers, permutations included. */
+TEST(Cli, ThreadsGiveTheSameNumbers)
 {
-    if (access("/usr/bin/script", X_OK) != 0)
-        GTEST_SKIP() << "no script(1) to give the program a terminal";
-    std::string file = writefile(lines(normalseries(3, 200)));
-    std::string cmd = std::string("/usr/bin/script -qec '") + VELMORA_CLI + " -p 500 -m 3 " + file +
-                      " > /dev/null' /dev/null";
+    std::string input = lines(normalseries(8, 3000));
+    Ran one = run({"-f", "csv", "-m", "16", "-p", "3", "-s", "0.5,1.5", "-t", "1"}, input);
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char *t : {"2", "3", "64"})
+        EXPECT_EQ(run({"-f", "csv", "-m", "16", "-p", "3", "-s", "0.5,1.5", "--threads", t}, input).out, one.out)
+            << t << " threads";
+}
+
+/* The program's stderr as a terminal shows it, through script(1). */
+static std::string onterminal(const std::string &args)
+{
+    std::string cmd = std::string("/usr/bin/script -qec '") + VELMORA_CLI + " " + args + " > /dev/null' /dev/null";
     std::FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
+    if (!p)
+        return "";
     std::string tty;
     char buf[4096];
     size_t got;
     while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
         tty.append(buf, got);
     pclose(p);
+    return tty;
+}
+
+/* A bar over every call (the series' own and each reordering's), and,
+ * during one long call, the seconds it has taken so far. */
+TEST(Cli, ProgressBarOnATerminal)
+{
+    if (access("/usr/bin/script", X_OK) != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    std::string file = writefile(lines(normalseries(3, 200)));
+    std::string tty = onterminal("-p 500 -m 3 " + file);
     unlink(file.c_str());
     EXPECT_NE(tty.find("[#"), std::string::npos) << tty;
-    EXPECT_NE(tty.find("/500"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("/501"), std::string::npos) << tty;
     EXPECT_NE(tty.find("s left"), std::string::npos) << tty;
+
+    file = writefile(lines(normalseries(4, 100000)));
+    tty = onterminal("-t 1 -m 16 " + file);
+    unlink(file.c_str());
+    EXPECT_NE(tty.find("0/1  0s so far"), std::string::npos) << tty;
 }

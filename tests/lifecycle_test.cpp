@@ -70,8 +70,8 @@ TEST(Lifecycle, MOutsideRangeIsRefused)
         Outcome o = mod.call("TestBds_C", args, rtn);
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(o.out, "TestBds_C: M must lie between 1 and 16\n");
-        EXPECT_EQ(o.rtn.type, OX_INT);
-        EXPECT_EQ(o.rtn.v.i, 7);
+        EXPECT_EQ(OxTypeCode(&o.rtn, 0), OX_INT);
+        EXPECT_EQ(OxInt(&o.rtn, 0), 7);
         for (OxValue &a : args)
             ox_clear(&a);
     }
@@ -83,9 +83,9 @@ TEST(Lifecycle, MOfOneGivesEmptyRow)
     Module mod;
     Outcome o = mod.bds(normalseries(6, 30), 1, 0.5);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.rtn.type, OX_MATRIX);
-    EXPECT_EQ(o.rtn.rows, 1);
-    EXPECT_EQ(o.rtn.cols, 0);
+    EXPECT_EQ(OxTypeCode(&o.rtn, 0), OX_MATRIX);
+    EXPECT_EQ(OxMatr(&o.rtn, 0), 1);
+    EXPECT_EQ(OxMatc(&o.rtn, 0), 0);
     EXPECT_EQ(o.out, "");
 }
 
@@ -129,7 +129,7 @@ TEST(Lifecycle, RefusedArguments)
         Outcome o = mod.call("TestBds_C", args, rtn);
         EXPECT_EQ(o.status, -1) << c.what;
         EXPECT_STREQ(ox_lasterror(), c.message) << c.what;
-        EXPECT_NE(o.rtn.type, OX_MATRIX) << c.what;
+        EXPECT_NE(OxTypeCode(&o.rtn, 0), OX_MATRIX) << c.what;
         for (OxValue &a : args)
             ox_clear(&a);
         expectsame(w(mod, x, 3, 0.5), oracle_bds(x, 3, 0.5));

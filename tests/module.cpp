@@ -25,6 +25,14 @@ Module::~Module()
     ox_unload(mod_);
 }
 
+OxFunction Module::function(const char *name)
+{
+    OxFunction fn = mod_ ? ox_find(mod_, name) : nullptr;
+    if (!fn)
+        ADD_FAILURE() << ox_lasterror();
+    return fn;
+}
+
 Outcome Module::call(const char *name, std::vector<OxValue> &args, OxValue rtn)
 {
     Outcome o;
@@ -36,12 +44,12 @@ Outcome Module::call(const char *name, std::vector<OxValue> &args, OxValue rtn)
         return o;
     }
     o.out = capture([&] { o.status = ox_call(fn, name, &o.rtn, args.data(), static_cast<int>(args.size())); });
-    if (o.rtn.type == OX_MATRIX && o.rtn.rows == 1)
-        o.w.assign(o.rtn.v.m[0], o.rtn.v.m[0] + o.rtn.cols);
+    if (OxTypeCode(&o.rtn, 0) == OX_MATRIX && OxMatr(&o.rtn, 0) == 1)
+        o.w.assign(OxMat(&o.rtn, 0)[0], OxMat(&o.rtn, 0)[0] + OxMatc(&o.rtn, 0));
     OxValue copy = o.rtn;
-    if (copy.type == OX_MATRIX) {
+    if (OxTypeCode(&copy, 0) == OX_MATRIX) {
         ox_clear(&copy); /* the host frees the result once it has read it */
-        o.rtn.v.m = nullptr;
+        OxMat(&o.rtn, 0) = nullptr;
     }
     return o;
 }

@@ -21,9 +21,11 @@ class Module {
     ~Module();
     /* TestBds_C(series as 1 x n, M, eps) */
     Outcome bds(const std::vector<double> &x, int M, double eps);
-    /* TestBds_C with arguments made by the caller */
+    /* a module function with arguments made by the caller */
     Outcome call(const char *name, std::vector<OxValue> &args, OxValue rtn = OxValue{});
     void release(); /* BdsFree_C */
+    /* a function of the module by name (a test failure when absent) */
+    OxFunction function(const char *name);
 
   private:
     OxModule *mod_;

@@ -9,9 +9,14 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$linux" "$so" > "$out/linux.txt" || { echo "crosscheck failed on Linux"; exit 1; }
-(cd "$windir" && wine crosscheck.exe velmora.dll) 2>"$out/wine.err" | tr -d '\r' > "$out/windows.txt"
+(cd "$windir" && wine crosscheck.exe velmora.dll) > "$out/windows.crlf" 2>"$out/wine.err"
+rc=$?
+tr -d '\r' < "$out/windows.crlf" > "$out/windows.txt"
 if [ ! -s "$out/windows.txt" ]; then
   echo "crosscheck.exe printed nothing"; cat "$out/wine.err"; exit 1
+fi
+if [ $rc -ne 0 ]; then
+  echo "crosscheck.exe failed (status $rc)"; grep -v "^TestBds_C: argument" "$out/wine.err"; exit 1
 fi
 if ! diff "$out/linux.txt" "$out/windows.txt"; then
   echo "velmora.dll and velmora.so differ"; exit 1

@@ -1,7 +1,9 @@
 /*
  * The same table of BDS calls on every platform: each W(m) printed as the
  * bits of its double, so that the outputs of the Linux and the Windows
- * builds can be compared byte for byte.
+ * builds can be compared byte for byte, and calls with values laid out at
+ * the interpreter's offsets, checked against the definition oracle (the
+ * exit status is 1 when one differs).
  *
  *   crosscheck MODULE     (velmora.so, or velmora.dll under Windows or Wine)
  */
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "../../standin/standin.h"
+#include "../oracle.h"
+#include "../rawcall.h"
 #include "../series.h"
 
 static OxFunction test, release;
@@ -30,15 +34,15 @@ static void bds(const char *label, const std::vector<double> &x, int M, double e
     std::fflush(stdout);
     std::printf("%s n=%zu M=%d eps=%016" PRIx64 ": status %d", label, x.size(), M,
                 [&] { std::uint64_t b; std::memcpy(&b, &eps, 8); return b; }(), status);
-    if (rtn.type == OX_MATRIX) {
-        std::printf(" %dx%d", rtn.rows, rtn.cols);
-        for (int j = 0; j < rtn.cols; j++) {
+    if (OxTypeCode(&rtn, 0) == OX_MATRIX) {
+        std::printf(" %dx%d", OxMatr(&rtn, 0), OxMatc(&rtn, 0));
+        for (int j = 0; j < OxMatc(&rtn, 0); j++) {
             std::uint64_t b;
-            std::memcpy(&b, &rtn.v.m[0][j], 8);
+            std::memcpy(&b, &OxMat(&rtn, 0)[0][j], 8);
             std::printf(" %016" PRIx64, b);
         }
     } else {
-        std::printf(" type %d value %d", rtn.type, rtn.v.i);
+        std::printf(" type %d value %d", rtn.type, OxInt(&rtn, 0));
     }
     std::printf("\n");
     ox_clear(&rtn);
@@ -60,6 +64,38 @@ static void column(const std::vector<double> &x)
     ox_clear(&rtn);
     for (OxValue &a : args)
         ox_clear(&a);
+}
+
+/* The bits of a double, for output that compares byte for byte. */
+static std::uint64_t bits(double d)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return b;
+}
+
+static int rawfaults; /* raw calls that differ from the oracle */
+
+/* Values laid out as raw bytes at the interpreter's offsets (rawcall.h):
+ * the result, the host calls, and whether W is the oracle's bit for bit. */
+static void raw(const char *label, const std::vector<double> &x, bool column, int M, double eps, bool inteps)
+{
+    std::fflush(stdout);
+    RawOutcome o = rawbds(test, x, column, M, eps, inteps);
+    std::fflush(stdout);
+    bool served = o.status == 0 && M >= 1 && M <= 16;
+    bool same = o.argsintact && o.epsintact && (served ? (o.type & 0xff) == 3 : o.rtnintact);
+    if (served) {
+        std::vector<double> want = oracle_bds(x, M, eps);
+        same = same && o.rows == 1 && o.cols == M - 1 && o.w.size() == want.size();
+        for (size_t m = 0; same && m < want.size(); m++)
+            same = bits(o.w[m]) == bits(want[m]);
+    }
+    std::printf("raw %s n=%zu M=%d: status %d type %d %dx%d", label, x.size(), M, o.status, o.type & 0xff, o.rows, o.cols);
+    for (double w : o.w)
+        std::printf(" %016" PRIx64, bits(w));
+    std::printf(" calls %s: %s%s\n", o.calls.c_str(), same ? "ok" : "WRONG", o.error.empty() ? "" : (" " + o.error).c_str());
+    rawfaults += !same;
 }
 
 static void free_()
@@ -125,6 +161,16 @@ int main(int argc, char **argv)
     free_();
     bds("after-free", normalseries(120, 120), 6, 0.6);
     free_();
+    /* the interpreter's layout, byte by byte */
+    raw("row", normalseries(11, 200), false, 5, 0.8, false);
+    raw("row", normalseries(12, 300), false, 16, 1.0, false);
+    raw("integer-eps", normalseries(13, 150), false, 4, 1, true);
+    raw("m1", normalseries(14, 40), false, 1, 0.5, false);
+    raw("column", normalseries(15, 30), true, 3, 0.5, false);
+    raw("refused", normalseries(16, 30), false, 17, 0.5, false);
+    free_();
     ox_unload(mod);
-    return 0;
+    if (rawfaults)
+        std::fprintf(stderr, "%d raw calls differ from the interpreter's layout or the oracle\n", rawfaults);
+    return rawfaults ? 1 : 0;
 }

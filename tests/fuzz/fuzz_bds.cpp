@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
         if (how == 2)
             bad.pop_back();
         OxValue rtn{};
-        if (call(bad, &rtn) != -1 || rtn.type == OX_MATRIX)
+        if (call(bad, &rtn) != -1 || OxTypeCode(&rtn, 0) == OX_MATRIX)
             fault("a refused argument was not abandoned");
         for (OxValue &v : bad)
             ox_clear(&v);
@@ -134,15 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     if (status != 0)
         fault("call abandoned");
     if (refused) {
-        if (out != "TestBds_C: M must lie between 1 and 16\n" || rtn.type != OX_INT || rtn.v.i != 12345)
+        if (out != "TestBds_C: M must lie between 1 and 16\n" || OxTypeCode(&rtn, 0) != OX_INT || OxInt(&rtn, 0) != 12345)
             fault("refused M");
     } else {
-        if (rtn.type != OX_MATRIX || rtn.rows != 1 || rtn.cols != M - 1)
+        if (OxTypeCode(&rtn, 0) != OX_MATRIX || OxMatr(&rtn, 0) != 1 || OxMatc(&rtn, 0) != M - 1)
             fault("result shape");
         std::vector<double> want = oracle_bds(x, M, eps);
         for (int m = 0; m < M - 1; m++)
-            if (!samedouble(rtn.v.m[0][m], want[m]))
-                fault("W differs from the oracle", rtn.v.m[0][m], want[m]);
+            if (!samedouble(OxMat(&rtn, 0)[0][m], want[m]))
+                fault("W differs from the oracle", OxMat(&rtn, 0)[0][m], want[m]);
 
         bool finite = true;
         for (double v : x)

@@ -1,0 +1,211 @@
+/* Reading the command line.  Each option is one row of the table below and
+ * one case of setoption(); short options cluster (-m3, -fcsv), long ones
+ * take abbreviations that are not ambiguous and "=value". */
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+enum Id { MAXDIM, EPS, EPSSD, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, MODULE, HELP, VERSION };
+
+struct Spec {
+    Id id;
+    char shortname; /* 0: none */
+    const char *longname;
+    bool takesvalue;
+};
+
+const Spec specs[] = {
+    {MAXDIM, 'm', "max-dim", true},      {EPS, 'e', "eps", true},   {EPSSD, 's', "eps-sd", true},
+    {COLUMN, 'c', "column", true},       {FORMAT, 'f', "format", true}, {PERMUTATIONS, 'p', "permutations", true},
+    {SEED, 0, "seed", true},             {THREADS, 't', "threads", true},             {MODULE, 0, "module", true}, {HELP, 'h', "help", false},
+    {VERSION, 0, "version", false},
+};
+
+struct Parser {
+    int argc;
+    char **argv;
+    int next; /* the argument after the one being read */
+    std::string *error;
+
+    bool failwith(const std::string &msg)
+    {
+        *error = msg;
+        return false;
+    }
+};
+
+} // namespace
+
+static bool integer(const std::string &opt, const std::string &text, long lo, long hi, long *v, std::string *error)
+{
+    const char *end = text.data() + text.size();
+    auto res = std::from_chars(text.data(), end, *v);
+    if (res.ec == std::errc() && res.ptr == end && *v >= lo && *v <= hi)
+        return true;
+    *error = opt + " wants a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
+             text + "'";
+    return false;
+}
+
+/* A comma-separated list of radii of zero or more. */
+static bool radiuslist(const std::string &opt, const std::string &text, std::vector<double> *out, std::string *error)
+{
+    out->clear();
+    size_t pos = 0;
+    while (true) {
+        size_t comma = text.find(',', pos);
+        std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        char *end;
+        double v = std::strtod(item.c_str(), &end);
+        if (item.empty() || *end != '\0' || !std::isfinite(v) || v < 0) {
+            *error = opt + " wants radii of zero or more, not '" + item + "'";
+            return false;
+        }
+        out->push_back(v);
+        if (comma == std::string::npos)
+            return true;
+        pos = comma + 1;
+    }
+}
+
+static bool setoption(const Spec &s, const std::string &as, const std::string &value, Options *o, std::string *error)
+{
+    long v = 0;
+    switch (s.id) {
+    case MAXDIM:
+        return integer(as, value, 2, 16, &v, error) && ((o->M = static_cast<int>(v)), true);
+    case EPS:
+        return radiuslist(as, value, &o->eps, error);
+    case EPSSD:
+        return radiuslist(as, value, &o->epssd, error);
+    case COLUMN:
+        o->in.column = value;
+        return true;
+    case FORMAT:
+        o->format = value == "csv" ? Format::csv : value == "json" ? Format::json : Format::table;
+        *error = as + " wants table, csv or json, not '" + value + "'";
+        return value == "table" || value == "csv" || value == "json";
+    case PERMUTATIONS:
+        return integer(as, value, 0, 10000000, &v, error) && ((o->permutations = static_cast<int>(v)), true);
+    case SEED:
+        return integer(as, value, 0, 2147483647L, &v, error) && ((o->seed = static_cast<std::uint64_t>(v)), true);
+    case THREADS:
+        return integer(as, value, 1, 4096, &v, error) && ((o->threads = static_cast<int>(v)), true);
+    case MODULE:
+        o->module = value;
+        return true;
+    case HELP:
+        o->action = Options::help;
+        return true;
+    case VERSION:
+        o->action = Options::version;
+        return true;
+    }
+    return false;
+}
+
+/* The value of an option that takes one: the rest of its argument, or the
+ * next argument whatever it looks like. */
+static bool takevalue(Parser &p, const std::string &as, const std::string &rest, bool hasrest, std::string *value)
+{
+    if (hasrest) {
+        *value = rest;
+        return true;
+    }
+    if (p.next >= p.argc)
+        return p.failwith("option " + as + " needs a value");
+    *value = p.argv[p.next++];
+    return true;
+}
+
+/* --name, --name=value or --abbreviation */
+static bool longoption(Parser &p, const std::string &arg, Options *o)
+{
+    size_t eq = arg.find('=');
+    std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2), typed = "--" + name;
+    const Spec *found = nullptr;
+    std::string candidates;
+    for (const Spec &s : specs) {
+        std::string full = s.longname;
+        if (full == name) {
+            found = &s;
+            candidates.clear();
+            break;
+        }
+        if (!name.empty() && full.compare(0, name.size(), name) == 0) {
+            candidates += (candidates.empty() ? "--" : ", --") + full;
+            found = found ? found : &s;
+        }
+    }
+    if (!found)
+        return p.failwith("unknown option " + typed);
+    if (candidates.find(',') != std::string::npos)
+        return p.failwith("option " + typed + " is ambiguous: " + candidates);
+    std::string as = std::string("--") + found->longname, value;
+    if (!found->takesvalue && eq != std::string::npos)
+        return p.failwith("option " + as + " takes no value: " + arg);
+    if (found->takesvalue && !takevalue(p, as, arg.substr(eq + 1), eq != std::string::npos, &value))
+        return false;
+    return setoption(*found, as, value, o, p.error);
+}
+
+/* -x, -xVALUE, -x VALUE, or a cluster of options without values */
+static bool shortoptions(Parser &p, const std::string &arg, Options *o)
+{
+    for (size_t i = 1; i < arg.size(); i++) {
+        const Spec *found = nullptr;
+        for (const Spec &s : specs)
+            if (s.shortname != 0 && s.shortname == arg[i])
+                found = &s;
+        std::string as = std::string("-") + arg[i], value;
+        if (!found)
+            return p.failwith("unknown option " + as + (arg.size() > 2 ? " in " + arg : ""));
+        bool hasrest = i + 1 < arg.size();
+        if (found->takesvalue && !takevalue(p, as, arg.substr(i + 1), hasrest, &value))
+            return false;
+        if (!setoption(*found, as, value, o, p.error))
+            return false;
+        if (found->takesvalue || o->action != Options::test)
+            return true;
+    }
+    return true;
+}
+
+bool parseoptions(int argc, char **argv, Options *o, std::string *error)
+{
+    Parser p{argc, argv, 1, error};
+    std::vector<std::string> files;
+    bool haveeps = false, havesd = false, optionsend = false;
+    while (p.next < argc && o->action == Options::test) {
+        std::string arg = argv[p.next++];
+        bool ok = true;
+        if (optionsend || arg == "-" || arg[0] != '-')
+            files.push_back(arg);
+        else if (arg == "--")
+            optionsend = true;
+        else if (arg[1] == '-')
+            ok = longoption(p, arg, o);
+        else
+            ok = shortoptions(p, arg, o);
+        if (!ok)
+            return false;
+        haveeps = haveeps || !o->eps.empty();
+        havesd = havesd || !o->epssd.empty();
+    }
+    if (o->action != Options::test)
+        return true;
+    if (haveeps && havesd)
+        return p.failwith("--eps and --eps-sd do not go together");
+    o->bysd = !haveeps;
+    if (o->bysd && o->epssd.empty())
+        o->epssd = {1.5};
+    if (files.size() > 1)
+        return p.failwith("one series at a time: unexpected " + files[1]);
+    if (!files.empty())
+        o->in.name = files[0];
+    return true;
+}

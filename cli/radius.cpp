@@ -1,0 +1,48 @@
+/* Radii from the options, and the notes on radii that decide every pair. */
+#include "radius.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "../stat/sd.h"
+#include "report.h"
+
+bool radii(const Options &o, const std::vector<double> &x, std::vector<double> *eps, std::string *error)
+{
+    if (!o.bysd) {
+        *eps = o.eps;
+        return true;
+    }
+    double sd = samplesd(x.data(), static_cast<int>(x.size()));
+    eps->clear();
+    for (double s : o.epssd) {
+        double e = s * sd;
+        if (!(e >= 0) || std::isinf(e)) {
+            *error = "--eps-sd " + shortest(s) + " times the standard deviation " + shortest(sd) + " is " +
+                     shortest(e) + ", not a radius (a finite number of zero or more)";
+            return false;
+        }
+        eps->push_back(e);
+    }
+    return true;
+}
+
+std::string degenerate(const std::vector<double> &x, int N, double eps)
+{
+    if (N < 2)
+        return "";
+    std::vector<double> y(x.begin(), x.begin() + N);
+    std::sort(y.begin(), y.end());
+    /* sorted, the closest pair is a neighbouring one and the farthest the ends;
+     * rounding keeps that order */
+    double gap = INFINITY;
+    for (int i = 1; i < N; i++)
+        gap = std::min(gap, y[i] - y[i - 1]);
+    std::string at = "eps = " + shortest(eps) + ": ", points = " pair of the " + std::to_string(N) + " points",
+                undefined = " is within eps, so the statistics are not defined";
+    if (y[N - 1] - y[0] <= eps)
+        return at + "every" + points + undefined;
+    if (gap > eps)
+        return at + "no" + points + undefined;
+    return "";
+}

@@ -1,0 +1,21 @@
+/* The radii of a run: from the options and the series, and what a radius
+ * means for the measured points when it leaves no pair, or every pair,
+ * within it. */
+#ifndef VELMORA_CLI_RADIUS_H
+#define VELMORA_CLI_RADIUS_H
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+/* --eps as given, or each --eps-sd multiple times the sample standard
+ * deviation of x; false with a message when a radius is not a finite
+ * number of zero or more. */
+bool radii(const Options &o, const std::vector<double> &x, std::vector<double> *eps, std::string *error);
+
+/* "" when some pairs of x[0 ... N - 1] are within eps and some are not;
+ * otherwise a one-line note that says which, naming the radius. */
+std::string degenerate(const std::vector<double> &x, int N, double eps);
+
+#endif

@@ -1,0 +1,70 @@
+"""The BDS statistic counted from its definitions, pair by pair, in double
+arithmetic step for step as the module's statistic does it: the same floats,
+bit for bit."""
+from __future__ import annotations
+
+import numpy as np
+
+F = np.float64
+
+
+def integrals(x: list[float], maxm: int, eps: float) -> tuple[F, list]:
+    """K and C(1) ... C(maxm) over the first N = n - maxm + 1 points:
+    c[1] = C(1), c[m] = C(m)."""
+    n = len(x)
+    N = n - maxm + 1
+    s1 = s2 = 0
+    for i in range(N):
+        # the point itself, and every other measured point within eps
+        g = 1 + sum(1 for j in range(N) if j != i and abs(x[i] - x[j]) <= eps)
+        s1 += g
+        s2 += g * g
+    pairs = [0] * (maxm + 1)
+    for i in range(N):
+        for j in range(i + 1, N):
+            # the pair is close in dimension m when its first m coordinates are
+            run = 0
+            while run < maxm and abs(x[i + run] - x[j + run]) <= eps:
+                run += 1
+            for m in range(2, run + 1):
+                pairs[m] += 1
+    Nd = F(N)
+    with np.errstate(all="ignore"):
+        k = ((F(s2) - Nd) - F(3 * (s1 - N))) / ((Nd - 2.0) * ((Nd - 1.0) * Nd))
+        c = [None, F(s1 - N) / ((Nd - 1.0) * Nd)]
+        for m in range(2, maxm + 1):
+            t = F(pairs[m])
+            c.append((t + t) / (Nd * (Nd - 1.0)))
+    return k, c
+
+
+def power(x: F, n: int) -> F:
+    r = F(1)
+    for _ in range(n):
+        r = r * x
+    return r
+
+
+def statistic(c1: F, cm: F, k: F, m: int, N: int) -> F:
+    """W(m) = (C(m) - C(1)^m) / sqrt(sigma(m)^2 / N) with
+    sigma(m)^2 = 4 [K^m + 2 sum_j K^(m-j) C(1)^(2j) + (m-1)^2 C(1)^(2m) - m^2 K C(1)^(2m-2)]."""
+    with np.errstate(all="ignore"):
+        s = F(0)
+        for j in range(1, m):
+            s = (2 * power(k, m - j)) * power(c1, 2 * j) + s
+        a, b, d = power(k, m), power(c1, 2 * m), power(c1, 2 * m - 2)
+        p, q = F((m - 1) * (m - 1)), F(m * m)
+        t = p * b
+        t = t + a
+        t = t - (q * k) * d
+        t = t + s
+        t = t * 4
+        v = t / F(N)
+        return (cm - power(c1, m)) / np.sqrt(v)
+
+
+def bds(x: list[float], maxm: int, eps: float) -> list[F]:
+    """W(2) ... W(maxm)."""
+    k, c = integrals(x, maxm, eps)
+    N = len(x) - maxm + 1
+    return [statistic(c[1], c[m], k, m, N) for m in range(2, maxm + 1)]

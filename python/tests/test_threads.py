@@ -1,0 +1,64 @@
+"""Calls from several threads, and a failed allocation, leave every result
+as calls one at a time give it."""
+from __future__ import annotations
+
+import subprocess
+import sys
+import textwrap
+import threading
+
+import numpy as np
+
+import velmora
+from conftest import samebits
+
+
+def test_two_threads_at_once_equal_two_calls_in_turn():
+    # different lengths, so that each call makes the work arrays again
+    jobs = [(np.random.default_rng(40).standard_normal(900), 6),
+            (np.random.default_rng(41).standard_normal(1300), 9)]
+    alone = [velmora.bds_test(x, m, eps_sd=[0.5, 1.5], permutations=8) for x, m in jobs]
+    start = threading.Barrier(len(jobs))
+    got = [[] for _ in jobs]
+
+    def work(i):
+        x, m = jobs[i]
+        start.wait()
+        for _ in range(3):
+            got[i].append(velmora.bds_test(x, m, eps_sd=[0.5, 1.5], permutations=8))
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(len(jobs))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for want, results in zip(alone, got):
+        assert len(results) == 3
+        for r in results:
+            assert samebits(r.stat, want.stat) and samebits(r.perm_pvalue, want.perm_pvalue)
+            assert samebits(r.cm, want.cm) and samebits(r.k, want.k)
+
+
+SCRIPT = textwrap.dedent("""
+    import resource
+    import numpy as np
+    import velmora
+    small = np.random.default_rng(50).standard_normal(100)
+    before = velmora.bds(small, 5)[0]
+    with open("/proc/self/status") as f:
+        vm = next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) * 1024
+    resource.setrlimit(resource.RLIMIT_AS, (vm + (1 << 28), resource.RLIM_INFINITY))
+    try:
+        velmora.bds(np.random.default_rng(51).standard_normal(10_000_000), 5)
+    except MemoryError:
+        print("MemoryError")
+    after = velmora.bds(small, 5)[0]
+    print(np.array_equal(before.view(np.uint64), after.view(np.uint64)))
+""")
+
+
+def test_memory_error_then_calls_go_on():
+    # work arrays of 420 MB under a 256 MB margin of address space
+    done = subprocess.run([sys.executable, "-c", SCRIPT], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["MemoryError", "True"]

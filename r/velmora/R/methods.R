@@ -1,0 +1,75 @@
+# print, summary and as.data.frame for the results of bds().
+
+rowsof <- function(x) {
+  D <- x$m - 1L
+  R <- length(x$eps)
+  flat <- function(a) as.vector(t(a))
+  d <- data.frame(
+    eps = rep(x$eps, each = D),
+    eps_sd = rep(if (is.null(x$eps_sd)) NA_real_ else x$eps_sd, each = D),
+    m = rep(2:x$m, times = R),
+    statistic = flat(x$statistic),
+    p.value = flat(x$p.value)
+  )
+  if (!is.null(x$perm.p.value))
+    d$perm.p.value <- flat(x$perm.p.value)
+  d$c1 <- rep(unname(x$c1), each = D)
+  d$cm <- flat(x$cm)
+  d$k <- rep(unname(x$k), each = D)
+  d
+}
+
+heading <- function(x) {
+  cat(sprintf("BDS test of %s: n = %d, M = %d, N = %d points%s\n\n", x$data.name, x$n, x$m, x$points,
+              if (x$permutations > 0) sprintf(", %d permutations", x$permutations) else ""))
+}
+
+print.velmora_bds <- function(x, ...) {
+  heading(x)
+  d <- rowsof(x)
+  bysd <- !is.null(x$eps_sd)
+  perm <- !is.null(x$perm.p.value)
+  first <- d$m == 2L
+  line <- sprintf("%12s", ifelse(first, sprintf("%.6g", d$eps), ""))
+  if (bysd)
+    line <- paste0(line, sprintf("  %6s", ifelse(first, sprintf("%.2f", d$eps_sd), "")))
+  line <- paste0(line, sprintf("  %3d  %10s  %10s", d$m, sprintf("%.4f", d$statistic), sprintf("%.4g", d$p.value)))
+  if (perm)
+    line <- paste0(line, sprintf("  %10s", sprintf("%.4g", d$perm.p.value)))
+  top <- paste0(sprintf("%12s", "eps"), if (bysd) sprintf("  %6s", "eps/sd"),
+                sprintf("  %3s  %10s  %10s", "m", "W", "p-value"), if (perm) sprintf("  %10s", "perm p"))
+  gap <- ifelse(first & seq_along(first) > 1L, "\n", "")
+  cat(top, paste0(gap, line), sep = "\n")
+  invisible(x)
+}
+
+as.data.frame.velmora_bds <- function(x, row.names = NULL, optional = FALSE, ...) {
+  d <- rowsof(x)
+  if (!is.null(row.names))
+    row.names(d) <- row.names
+  d
+}
+
+summary.velmora_bds <- function(object, ...) {
+  structure(list(test = object, table = rowsof(object)), class = "summary.velmora_bds")
+}
+
+print.summary.velmora_bds <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+  t <- x$test
+  heading(t)
+  cat("Every dimension is measured on the same N = n - M + 1 points.\n")
+  if (t$permutations > 0)
+    cat(sprintf("Permutation p-values from %d reorderings, seed %s.\n", t$permutations, format(t$seed)))
+  for (e in seq_along(t$eps)) {
+    rows <- x$table[(e - 1L) * (t$m - 1L) + seq_len(t$m - 1L), ]
+    sd <- if (is.null(t$eps_sd)) "" else sprintf(" (%s sd)", format(t$eps_sd[e]))
+    cat(sprintf("\neps = %s%s: C(1) = %s, K = %s\n", format(t$eps[e], digits = digits), sd,
+                format(t$c1[e], digits = digits), format(t$k[e], digits = digits)))
+    show <- data.frame(m = rows$m, "C(m)" = rows$cm, "C(1)^m" = t$c1[e]^rows$m, W = rows$statistic,
+                       "p-value" = rows$p.value, check.names = FALSE)
+    if (!is.null(rows$perm.p.value))
+      show[["perm p"]] <- rows$perm.p.value
+    print(show, digits = digits, row.names = FALSE)
+  }
+  invisible(x)
+}

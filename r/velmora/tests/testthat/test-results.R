@@ -1,0 +1,92 @@
+# The shape of the results, the input forms, and what print shows.
+
+test_that("matrices are radius by dimension, named, for every m", {
+  for (m in c(2L, 4L, 16L)) {
+    r <- bds(sunactivity, m = m, eps_sd = c(0.5, 1, 2))
+    expect_s3_class(r, "velmora_bds")
+    for (a in r[c("statistic", "p.value", "cm")]) {
+      expect_identical(dim(a), c(3L, m - 1L))
+      expect_identical(names(dimnames(a)), c("eps", "m"))
+      expect_identical(colnames(a), as.character(2:m))
+    }
+    expect_identical(rownames(r$statistic), sprintf("%.6g", r$eps))
+    expect_length(r$eps, 3L)
+    expect_length(r$c1, 3L)
+    expect_length(r$k, 3L)
+    expect_identical(r$eps_sd, c(0.5, 1, 2))
+    expect_null(r$perm.p.value)
+    expect_identical(r$n, 309L)
+    expect_identical(r$points, 309L - m + 1L)
+    d <- as.data.frame(r)
+    expect_identical(nrow(d), 3L * (m - 1L))
+    expect_identical(names(d), c("eps", "eps_sd", "m", "statistic", "p.value", "c1", "cm", "k"))
+    expect_identical(d$statistic[d$eps == r$eps[2]], unname(r$statistic[2, ]))
+  }
+})
+
+test_that("radii in the series' units leave eps_sd out", {
+  r <- bds(sunactivity, m = 3, eps = c(20, 40))
+  expect_identical(r$eps, c(20, 40))
+  expect_null(r$eps_sd)
+  expect_true(all(is.na(as.data.frame(r)$eps_sd)))
+})
+
+test_that("permutation p-values have the shape of the statistics and step by 1 / (B + 1)", {
+  r <- bds(sunactivity, m = 3, eps_sd = c(0.5, 1), permutations = 19, seed = 3)
+  expect_identical(dim(r$perm.p.value), c(2L, 2L))
+  expect_identical(dimnames(r$perm.p.value), dimnames(r$statistic))
+  hits <- r$perm.p.value * 20
+  expect_true(all(hits >= 1 & hits <= 20 & abs(hits - round(hits)) < 1e-12))
+  expect_identical(bds(sunactivity, m = 3, eps_sd = c(0.5, 1), permutations = 19, seed = 3), r)
+  expect_false(identical(bds(uniforms(60), m = 3, permutations = 19, seed = 4)$perm.p.value,
+                         bds(uniforms(60), m = 3, permutations = 19, seed = 5)$perm.p.value))
+})
+
+test_that("a ts, a one-column matrix, integers and doubles give the same numbers", {
+  v <- as.vector(sunactivity)
+  want <- bds(v)$statistic
+  expect_identical(bds(sunactivity)$statistic, want)
+  expect_identical(bds(matrix(v, ncol = 1))$statistic, want)
+  expect_identical(bds(ts(matrix(v, ncol = 1), start = 1700))$statistic, want)
+  ints <- c(3L, 1L, 4L, 1L, 5L, 9L, 2L, 6L, 5L, 3L, 5L, 8L, 9L, 7L, 9L, 3L, 2L, 3L, 8L, 4L)
+  expect_identical(bds(ints, m = 3, eps = 2)$statistic, bds(as.double(ints), m = 3, eps = 2)$statistic)
+})
+
+test_that("every dimension is measured on the same N = n - m + 1 points", {
+  # W(2) at m = 5 uses the first n - 4 points, as m = 2 does on the series
+  # without its last three values
+  v <- as.vector(sunactivity)
+  n <- length(v)
+  at5 <- bds(v, m = 5, eps = 40)
+  at2 <- bds(v[seq_len(n - 3)], m = 2, eps = 40)
+  expect_identical(at5$points, at2$points)
+  expect_identical(unname(at5$statistic[, "2"]), unname(at2$statistic[, "2"]))
+  expect_identical(unname(at5$c1), unname(at2$c1))
+})
+
+test_that("print shows the program's table", {
+  expect_identical(capture.output(print(bds(sunactivity))), c(
+    "BDS test of sunactivity: n = 309, M = 5, N = 305 points",
+    "",
+    "         eps  eps/sd    m           W     p-value",
+    "     60.6789    1.50    2     24.0776  4.288e-128",
+    "                        3     22.8190  2.968e-115",
+    "                        4     22.4410  1.566e-111",
+    "                        5     22.5132  3.082e-112"))
+  out <- capture.output(print(bds(sunactivity, m = 3, eps = c(20, 40), permutations = 9)))
+  expect_identical(out[1], "BDS test of sunactivity: n = 309, M = 3, N = 307 points, 9 permutations")
+  expect_identical(out[3], "         eps    m           W     p-value      perm p")
+  expect_identical(out[4], "          20    2     42.9357           0         0.1")
+  expect_identical(out[6], "")
+  expect_identical(out[7], "          40    2     29.6583  2.651e-193         0.1")
+})
+
+test_that("summary shows C(1), K and C(m) for each radius", {
+  r <- bds(sunactivity, m = 3, eps_sd = c(1, 2))
+  s <- summary(r)
+  expect_s3_class(s, "summary.velmora_bds")
+  out <- capture.output(print(s))
+  expect_length(grep("^eps = .*: C\\(1\\) = .*, K = ", out), 2L)
+  expect_true(any(grepl("same N = n - M \\+ 1 points", out)))
+  expect_identical(s$table, as.data.frame(r))
+})

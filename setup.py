@@ -2,7 +2,7 @@
 
 The version is the one in CMakeLists.txt.  The correlation integrals are
 every corr/*.cpp but the benchmark's stage timing, the reference routine
-and the allocator, which the package replaces with one that raises
+and the out-of-memory exit, which the package replaces with one that raises
 MemoryError; the statistic is every stat/*.cpp.
 """
 import os
@@ -13,7 +13,7 @@ from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
 from setuptools import setup
 
 ROOT = Path(__file__).resolve().parent
-SKIP = {"profile.cpp", "fkc_slow.cpp", "memory.cpp"}
+SKIP = {"profile.cpp", "fkc_slow.cpp", "outofmemory.cpp"}
 
 
 def version():

@@ -1,14 +1,7 @@
-/* Zero-filled allocation with the module's single failure path. */
+/* Zero-filled allocation; every failure goes to outofmemory. */
 #include "memory.h"
 
-#include <cstdio>
 #include <cstdlib>
-
-void outofmemory()
-{
-    std::printf("Out of memory\n");
-    std::exit(-1);
-}
 
 void *zalloc(std::uint64_t count, std::size_t size)
 {

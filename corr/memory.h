@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+/* Never returns: the module prints "Out of memory" and ends the process
+ * (outofmemory.cpp); an embedding may throw instead. */
 [[noreturn]] void outofmemory();
 
 /* count elements of size bytes each, zero-filled; never returns null.

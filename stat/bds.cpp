@@ -15,7 +15,14 @@ BdsValues bdsvalues(const double *x, int n, int M, double eps)
     r.points = n - M + 1;
     {
         std::lock_guard<std::mutex> hold(worklock);
-        fkc(x, n, &r.k, r.c.data(), M, M - 1, eps);
+        try {
+            fkc(x, n, &r.k, r.c.data(), M, M - 1, eps);
+        } catch (...) {
+            /* an embedding whose outofmemory throws: give back whatever
+             * the failed call had made before passing the failure on */
+            freeall();
+            throw;
+        }
     }
     for (int m = 2; m <= M; m++)
         r.w.push_back(cstat(r.c[1], r.c[m], r.k, m, r.points));

@@ -15,7 +15,8 @@ struct BdsValues {
 
 /* The test of x[0 ... n - 1] at largest dimension M (2 ... 16) and radius
  * eps.  Calls from several threads are served one at a time, since they
- * share the module's work arrays. */
+ * share the module's work arrays.  When outofmemory throws, the work
+ * arrays are released and the exception passes on. */
 BdsValues bdsvalues(const double *x, int n, int M, double eps);
 
 #endif

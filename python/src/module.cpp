@@ -10,11 +10,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <vector>
 
-#include "../../corr/fkc.h"
 #include "../../stat/bds.h"
 #include "../../stat/permute.h"
 #include "../../stat/sd.h"
@@ -27,19 +25,9 @@ namespace py = pybind11;
 
 namespace {
 
-/* Held around every test and the release of the work arrays after a failed
- * allocation, so that no other call finds them half made. */
-std::mutex calllock;
-
 BdsValues runone(const std::vector<double> &x, int M, double eps)
 {
-    std::lock_guard<std::mutex> hold(calllock);
-    try {
-        return bdsvalues(x.data(), static_cast<int>(x.size()), M, eps);
-    } catch (...) {
-        freeall();
-        throw;
-    }
+    return bdsvalues(x.data(), static_cast<int>(x.size()), M, eps);
 }
 
 /* One row per radius; stat, pvalue, cm and perm hold M - 1 columns. */

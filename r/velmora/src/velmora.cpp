@@ -21,35 +21,11 @@
 #include <new>
 #include <vector>
 
-#include "corr/fkc.h"
 #include "stat/bds.h"
 #include "stat/permute.h"
 #include "stat/sd.h"
 
 namespace {
-
-/* The length the core's work arrays were last made for, -1 when unknown.
- * The arrays are released before a call of another length, so that every
- * allocation starts from released arrays, and again after a failed call:
- * a failure can leave them half made. */
-int arraysn = -1;
-
-BdsValues testone(const double *x, int n, int M, double eps)
-{
-    if (n != arraysn) {
-        freeall();
-        arraysn = -1;
-    }
-    try {
-        BdsValues v = bdsvalues(x, n, M, eps);
-        arraysn = n;
-        return v;
-    } catch (...) {
-        freeall();
-        arraysn = -1;
-        throw;
-    }
-}
 
 void checkinterrupt(void *)
 {
@@ -75,7 +51,7 @@ const char *run(const std::vector<double> &x, int M, const std::vector<double> &
     std::size_t R = radius.size(), D = M - 1;
     std::vector<std::vector<double>> w(R);
     for (std::size_t e = 0; e < R; e++) {
-        BdsValues v = testone(x.data(), n, M, radius[e]);
+        BdsValues v = bdsvalues(x.data(), n, M, radius[e]);
         w[e] = v.w;
         out.c1[e] = v.c[1];
         out.k[e] = v.k;
@@ -92,7 +68,7 @@ const char *run(const std::vector<double> &x, int M, const std::vector<double> &
     PermTest test = [&](const std::vector<double> &y, std::size_t e, std::vector<double> *wb) {
         if (interrupted())
             return false;
-        *wb = testone(y.data(), n, M, radius[e]).w;
+        *wb = bdsvalues(y.data(), n, M, radius[e]).w;
         return true;
     };
     if (!permpvalues(x, w, B, seed, test, PermProgress(), &perm))

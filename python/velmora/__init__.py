@@ -1,6 +1,6 @@
 """velmora: the BDS test of a series, W(2) ... W(M), computed by the same
-routines as the Ox module: one sort, a packed pair grid and bit counts
-rather than an n × n matrix.
+routines as the Ox module: one sort, a packed pair grid made a band of rows
+at a time, and bit counts, rather than an n × n matrix.
 
 ``bds`` is the familiar call, ``bds_test`` the full result.
 """

@@ -98,12 +98,21 @@ __attribute__((target("avx2"))) static void rankavx2(const std::uint16_t *rev, i
     const __m256i bias = _mm256_set1_epi16(static_cast<short>(lo ^ 0x8000));
     const __m256i limit = _mm256_set1_epi16(static_cast<short>(width ^ 0x8000));
     int w = 0;
-    for (; w + 2 <= count; w += 2) {
+    for (; w + 4 <= count; w += 4) {
         const std::uint16_t *r = rev - 15 * w;
         /* bytes in lane order: word w ranks 0-7, 8-15, then word w + 1's */
+        __m256i p0 = _mm256_packs_epi16(outside(r, bias, limit), outside(r + 8, bias, limit));
+        __m256i p1 = _mm256_packs_epi16(outside(r - 30, bias, limit), outside(r - 22, bias, limit));
+        std::uint64_t in = static_cast<std::uint32_t>(_mm256_movemask_epi8(p0)) |
+                           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(p1))) << 32;
+        in = ~in & 0x7FFF7FFF7FFF7FFFull;
+        std::memcpy(out + w, &in, sizeof in); /* word w in the low bits, as stored little-endian */
+    }
+    for (; w + 2 <= count; w += 2) {
+        const std::uint16_t *r = rev - 15 * w;
         __m256i packed = _mm256_packs_epi16(outside(r, bias, limit), outside(r + 8, bias, limit));
         std::uint32_t in = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(packed)) & 0x7FFF7FFFu;
-        std::memcpy(out + w, &in, sizeof in); /* word w in the low half, as stored little-endian */
+        std::memcpy(out + w, &in, sizeof in);
     }
     if (w < count)
         rankportable(rev - 15 * w, count - w, lo, width, out + w);

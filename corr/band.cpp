@@ -159,11 +159,19 @@ int callthreads(int N, int maxm)
 
 void bandcounts(sweep *s, int slots, std::int64_t *t)
 {
+    bandcounts(s, slots, t, nullptr, nullptr);
+}
+
+void bandcounts(sweep *s, int slots, std::int64_t *t, void (*first)(void *), void *firstarg)
+{
     workspace *w = s->w;
     for (int m = 0; m < RINGROWS; m++)
         t[m] = 0;
-    if (s->N <= 0 || s->maxm < 2)
+    if (s->N <= 0 || s->maxm < 2) {
+        if (first)
+            first(firstarg);
         return;
+    }
     queue q;
     q.s = s;
     q.rows = tilerows(w);
@@ -181,7 +189,7 @@ void bandcounts(sweep *s, int slots, std::int64_t *t)
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;
     q.next.store(0, std::memory_order_relaxed);
-    runparts(slots, part, &q);
+    runparts(slots, part, &q, first, firstarg);
     for (int p = 0; p < slots; p++)
         for (int m = 2; m <= s->maxm; m++)
             t[m] += w->counts[static_cast<std::ptrdiff_t>(p) * RINGROWS + m];

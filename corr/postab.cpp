@@ -54,17 +54,23 @@ static inline std::uint64_t sortkey(double v)
     return b >> 63 ? ~b : b | 0x8000000000000000ull;
 }
 
+void postab_spare(int count)
+{
+    workspace *w = modulework();
+    if (!w->spare || w->sparelen < count) {
+        std::free(w->spare);
+        w->spare = nullptr;
+        w->spare = static_cast<posrec *>(zalloc(static_cast<std::uint64_t>(count > 0 ? count : 0), sizeof(posrec)));
+        w->sparelen = count;
+    }
+}
+
 void postab_radix(int count)
 {
     workspace *w = modulework();
     if (count < 2)
         return;
-    if (!w->spare || w->sparelen < count) {
-        std::free(w->spare);
-        w->spare = nullptr;
-        w->spare = static_cast<posrec *>(zalloc(static_cast<std::uint64_t>(count), sizeof(posrec)));
-        w->sparelen = count;
-    }
+    postab_spare(count);
     /* every digit's histogram in one pass; digits that all keys share are
      * passed over.  Eleven-bit digits: six passes over the table in place
      * of eight for bytes, with histograms that still sit in the cache */

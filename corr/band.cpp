@@ -75,7 +75,6 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
     int M = s->maxm, n = s->n, stride = ringstride(w);
     int u1 = std::min(u0 + tilewords(w), rowwords(n, i0));
     auto slot = [&](std::int64_t r) { return ring + static_cast<std::ptrdiff_t>(r % M) * stride; };
-    std::uint16_t *acc = ring + static_cast<std::ptrdiff_t>(RINGROWS - 1) * stride;
     /* ring row r serves rows r - M + 1 ... r, of which the first (or i0)
      * is the longest: only that many words of it are ever read */
     auto make = [&](int r) {
@@ -92,7 +91,8 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
         if (words <= u0)
             break; /* every later row is as short or shorter */
         int count = std::min(u1, words) - u0;
-        std::memcpy(acc, slot(i), static_cast<std::size_t>(count) * sizeof *acc);
+        /* ring row i serves no row after i: it is masked and raised in place */
+        std::uint16_t *acc = slot(i);
         int last = words - 1 - u0;
         if (last < count && s->remove > 0) {
             int mask[2];
@@ -111,7 +111,7 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
             continue;
 #endif
         for (int k = 1; k < M; k++) {
-            std::int64_t c = embed(acc, slot(static_cast<std::int64_t>(i) + k), count);
+            std::int64_t c = s->k->raisecount(acc, slot(static_cast<std::int64_t>(i) + k), count, w->lookup);
             t[k + 1] += c;
             if (!c)
                 break;
@@ -159,11 +159,19 @@ int callthreads(int N, int maxm)
 
 void bandcounts(sweep *s, int slots, std::int64_t *t)
 {
+    bandcounts(s, slots, t, nullptr, nullptr);
+}
+
+void bandcounts(sweep *s, int slots, std::int64_t *t, void (*first)(void *), void *firstarg)
+{
     workspace *w = s->w;
     for (int m = 0; m < RINGROWS; m++)
         t[m] = 0;
-    if (s->N <= 0 || s->maxm < 2)
+    if (s->N <= 0 || s->maxm < 2) {
+        if (first)
+            first(firstarg);
         return;
+    }
     queue q;
     q.s = s;
     q.rows = tilerows(w);
@@ -181,7 +189,7 @@ void bandcounts(sweep *s, int slots, std::int64_t *t)
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;
     q.next.store(0, std::memory_order_relaxed);
-    runparts(slots, part, &q);
+    runparts(slots, part, &q, first, firstarg);
     for (int p = 0; p < slots; p++)
         for (int m = 2; m <= s->maxm; m++)
             t[m] += w->counts[static_cast<std::ptrdiff_t>(p) * RINGROWS + m];

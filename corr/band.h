@@ -41,6 +41,12 @@ void makerow(const sweep *s, int r, int u0, int count, std::uint16_t *out);
  * the rings are made here, on the calling thread. */
 void bandcounts(sweep *s, int slots, std::int64_t *t);
 
+/* The same, with first(firstarg) run on the calling thread while the
+ * sweep's threads are being made, before any of them reads the sweep's
+ * arrays (it makes them: the sort and the windows); it must not allocate.
+ * It runs even when there is nothing to sweep. */
+void bandcounts(sweep *s, int slots, std::int64_t *t, void (*first)(void *), void *firstarg);
+
 /* The threads a sweep of N rows to dimension maxm earns: one for a
  * short call, more as it grows, at most the machine's processors and at
  * most VELMORA_THREADS. */

@@ -68,57 +68,74 @@ static int rankshift(int n)
     return shift;
 }
 
+/* The serial part of a call: the sort, then dimension 1 and the sums S1
+ * and S2 of the neighbour counts.  The windows need finite values and eps
+ * >= 0; anything else takes the plain scans, which give the same counts,
+ * and rows from the series.  Allocates nothing. */
+struct serialpart {
+    const sweep *s;
+    posrec *table;
+    std::int64_t s1;
+    double s2;
+};
+
+static void runserial(void *arg)
+{
+    serialpart *p = static_cast<serialpart *>(arg);
+    const sweep *s = p->s;
+    workspace *w = s->w;
+    if (s->ranked)
+        postab_radix(s->n);
+    else
+        postab_sort(s->n);
+    profile_mark(PROF_SORT);
+    if (s->ranked)
+        windows(p->table, s->n, s->N, s->eps, s->shift, w->lo, w->hi, w->rankmem + w->rankpad, &p->s1, &p->s2);
+    else
+        neighbours(p->table, s->n, s->N, s->eps, &p->s1, &p->s2);
+    profile_mark(PROF_PAIRS);
+}
+
+/* Every array is made first, on the calling thread; the serial part then
+ * runs while the sweep's threads are being made. */
 void fkc(const double *x, int n, double *k, double *c, int maxm, int remove, double eps)
 {
     workspace *w = modulework();
     const kernels *kern = pickkernels();
     makelookup(w);
     posrec *table = postab_get(n);
-    profile_mark(PROF_SETUP);
     for (int i = 0; i < n; i++) {
         table[i].value = x[i];
         table[i].index = i;
     }
     bool ranked = eps >= 0 && allfinite(x, n);
-    if (ranked)
-        postab_radix(n);
-    else
-        postab_sort(n);
     int N = n - remove;
-    profile_mark(PROF_SORT);
-
     int M = maxm < 16 ? maxm : 16;
+    if (ranked)
+        postab_spare(n);
     makepoints(w, n, rowblocks(w, N));
     sweep s{w, kern, x, n, N, remove, M, eps, ranked, rankshift(n)};
-
-    /* Dimension 1 and the sums S1 and S2 of the neighbour counts.  The
-     * windows need finite values and eps >= 0; anything else takes the
-     * plain scans, which give the same counts, and rows from the series. */
-    std::int64_t s1;
-    double s2;
-    if (s.ranked)
-        windows(table, n, N, eps, s.shift, w->lo, w->hi, w->rankmem + w->rankpad, &s1, &s2);
-    else
-        neighbours(table, n, N, eps, &s1, &s2);
     w->lastn = n;
     w->lastranked = s.ranked;
     w->lastshift = s.shift;
     w->lasteps = eps;
-    profile_mark(PROF_PAIRS);
+    profile_mark(PROF_SETUP);
+
+    serialpart sp{&s, table, 0, 0};
+    std::int64_t t[RINGROWS] = {};
+    if (M >= 2)
+        bandcounts(&s, callthreads(N, M), t, runserial, &sp);
+    else
+        runserial(&sp);
+    for (int m = 2; m <= M; m++)
+        c[m] = evalc(t[m], N);
 
     /* S1 - N >= 0 always; 3 (S1 - N) is formed unsigned, which holds it
      * for every N a signed 32-bit int allows */
     double Nd = N;
-    std::uint64_t d3 = 3 * static_cast<std::uint64_t>(s1 - N);
-    *k = ((s2 - Nd) - static_cast<double>(d3)) / ((Nd - 2.0) * ((Nd - 1.0) * Nd));
-    c[1] = static_cast<double>(s1 - N) / ((Nd - 1.0) * Nd);
-
-    if (M >= 2) {
-        std::int64_t t[RINGROWS];
-        bandcounts(&s, callthreads(N, M), t);
-        for (int m = 2; m <= M; m++)
-            c[m] = evalc(t[m], N);
-    }
+    std::uint64_t d3 = 3 * static_cast<std::uint64_t>(sp.s1 - N);
+    *k = ((sp.s2 - Nd) - static_cast<double>(d3)) / ((Nd - 2.0) * ((Nd - 1.0) * Nd));
+    c[1] = static_cast<double>(sp.s1 - N) / ((Nd - 1.0) * Nd);
     profile_mark(PROF_RAISE);
 }
 

@@ -83,11 +83,12 @@ __attribute__((target("popcnt"))) static std::int64_t raisepopcnt(std::uint16_t 
     return t;
 }
 
-/* The out-of-window lanes of 16 ranks: (rank - lo) mod 2^16 > width,
+/* The out-of-window lanes of ranks 0 ... 7 of word w (low half) and of
+ * word w + 1 (high half) at r and r - 15: (rank - lo) mod 2^16 > width,
  * compared signed after both sides are shifted by 2^15. */
 __attribute__((target("avx2"))) static inline __m256i outside(const std::uint16_t *r, __m256i bias, __m256i limit)
 {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r));
+    __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(r - 15), reinterpret_cast<const __m128i *>(r));
     return _mm256_cmpgt_epi16(_mm256_sub_epi16(v, bias), limit);
 }
 
@@ -97,14 +98,21 @@ __attribute__((target("avx2"))) static void rankavx2(const std::uint16_t *rev, i
     const __m256i bias = _mm256_set1_epi16(static_cast<short>(lo ^ 0x8000));
     const __m256i limit = _mm256_set1_epi16(static_cast<short>(width ^ 0x8000));
     int w = 0;
+    for (; w + 4 <= count; w += 4) {
+        const std::uint16_t *r = rev - 15 * w;
+        /* bytes in lane order: word w ranks 0-7, 8-15, then word w + 1's */
+        __m256i p0 = _mm256_packs_epi16(outside(r, bias, limit), outside(r + 8, bias, limit));
+        __m256i p1 = _mm256_packs_epi16(outside(r - 30, bias, limit), outside(r - 22, bias, limit));
+        std::uint64_t in = static_cast<std::uint32_t>(_mm256_movemask_epi8(p0)) |
+                           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(p1))) << 32;
+        in = ~in & 0x7FFF7FFF7FFF7FFFull;
+        std::memcpy(out + w, &in, sizeof in); /* word w in the low bits, as stored little-endian */
+    }
     for (; w + 2 <= count; w += 2) {
-        __m256i a = outside(rev - 15 * w, bias, limit);
-        __m256i b = outside(rev - 15 * (w + 1), bias, limit);
-        /* bytes in lane order: a 0-7, b 0-7, a 8-15, b 8-15; then a, b */
-        __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
-        unsigned in = ~static_cast<unsigned>(_mm256_movemask_epi8(packed));
-        out[w] = static_cast<std::uint16_t>(in & 0x7FFF);
-        out[w + 1] = static_cast<std::uint16_t>(in >> 16 & 0x7FFF);
+        const std::uint16_t *r = rev - 15 * w;
+        __m256i packed = _mm256_packs_epi16(outside(r, bias, limit), outside(r + 8, bias, limit));
+        std::uint32_t in = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(packed)) & 0x7FFF7FFFu;
+        std::memcpy(out + w, &in, sizeof in);
     }
     if (w < count)
         rankportable(rev - 15 * w, count - w, lo, width, out + w);

@@ -54,39 +54,48 @@ static inline std::uint64_t sortkey(double v)
     return b >> 63 ? ~b : b | 0x8000000000000000ull;
 }
 
+void postab_spare(int count)
+{
+    workspace *w = modulework();
+    if (!w->spare || w->sparelen < count) {
+        std::free(w->spare);
+        w->spare = nullptr;
+        w->spare = static_cast<posrec *>(zalloc(static_cast<std::uint64_t>(count > 0 ? count : 0), sizeof(posrec)));
+        w->sparelen = count;
+    }
+}
+
 void postab_radix(int count)
 {
     workspace *w = modulework();
     if (count < 2)
         return;
-    if (!w->spare || w->sparelen < count) {
-        std::free(w->spare);
-        w->spare = nullptr;
-        w->spare = static_cast<posrec *>(zalloc(static_cast<std::uint64_t>(count), sizeof(posrec)));
-        w->sparelen = count;
-    }
-    /* every byte's histogram in one pass; bytes that all keys share are
-     * passed over */
+    postab_spare(count);
+    /* every digit's histogram in one pass; digits that all keys share are
+     * passed over.  Eleven-bit digits: six passes over the table in place
+     * of eight for bytes, with histograms that still sit in the cache */
     static_assert(sizeof(unsigned) >= 4, "counts up to 2^31");
-    unsigned hist[8][256] = {};
+    constexpr int DIGITS = 6, BITS = 11, BUCKETS = 1 << BITS;
+    unsigned hist[DIGITS][BUCKETS] = {};
     for (int i = 0; i < count; i++) {
         std::uint64_t key = sortkey(w->table[i].value);
-        for (int d = 0; d < 8; d++)
-            hist[d][key >> (8 * d) & 0xFF]++;
+        for (int d = 0; d < DIGITS; d++)
+            hist[d][key >> (BITS * d) & (BUCKETS - 1)]++;
     }
     posrec *from = w->table, *to = w->spare;
-    for (int d = 0; d < 8; d++) {
+    for (int d = 0; d < DIGITS; d++) {
         unsigned *h = hist[d];
-        if (h[sortkey(from[0].value) >> (8 * d) & 0xFF] == static_cast<unsigned>(count))
+        int shift = BITS * d;
+        if (h[sortkey(from[0].value) >> shift & (BUCKETS - 1)] == static_cast<unsigned>(count))
             continue;
         unsigned sum = 0;
-        for (int b = 0; b < 256; b++) {
+        for (int b = 0; b < BUCKETS; b++) {
             unsigned c = h[b];
             h[b] = sum;
             sum += c;
         }
         for (int i = 0; i < count; i++)
-            to[h[sortkey(from[i].value) >> (8 * d) & 0xFF]++] = from[i];
+            to[h[sortkey(from[i].value) >> shift & (BUCKETS - 1)]++] = from[i];
         std::swap(from, to);
     }
     if (from != w->table)

@@ -21,8 +21,13 @@ posrec *postab_get(int n);
  * (null when count is 0). */
 posrec *postab_sort(int count);
 
+/* Makes the radix sort's second table for count entries unless it has
+ * them already. */
+void postab_spare(int count);
+
 /* Sorts entries 0 ... count - 1 of a table of numbers (no NaN) into the
- * same value order, by radix on the bits of the values. */
+ * same value order, by radix on the bits of the values; allocates nothing
+ * once postab_spare(count) has been called. */
 void postab_radix(int count);
 
 /* Releases the table. */

@@ -1,8 +1,13 @@
 /* Threads behind one small interface: POSIX threads, or the Win32 API on
  * Windows.  Worker stacks are small, since a part needs little, and the
- * address space of a 32-bit process is scarce. */
+ * address space of a 32-bit process is scarce.
+ *
+ * The calling thread makes one thread, which makes all the others, so
+ * that the calling thread can do its own serial work meanwhile; the
+ * threads wait for that work to end before their parts begin. */
 #include "threads.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -14,41 +19,78 @@
 #endif
 
 namespace {
+#if defined(_WIN32)
+using handle = HANDLE;
+#else
+using handle = pthread_t;
+#endif
+struct crew;
 struct task {
+    crew *c;
+    int slot;
+};
+struct crew {
     void (*part)(void *, int);
     void *arg;
-    int slot;
+    int slots;
+    std::atomic<int> go; /* 1 once the calling thread's serial work is done */
+    task tasks[MAXSLOTS];
+    handle handles[MAXSLOTS];
 };
 }
 
 constexpr unsigned STACKBYTES = 256 * 1024;
 
+static bool makethread(task *t, handle *h);
+static void jointhread(handle h);
+
+static void waitgo(crew *c)
+{
+    while (!c->go.load(std::memory_order_acquire)) {
+#if defined(_WIN32)
+        SwitchToThread();
+#else
+        sched_yield();
+#endif
+    }
+}
+
+/* Slot 1 makes slots 2 ... slots - 1, then runs its part and joins them;
+ * every other slot waits and runs its part. */
+static void runslot(task *t)
+{
+    crew *c = t->c;
+    int made = 0;
+    handle hs[MAXSLOTS];
+    if (t->slot == 1)
+        for (int s = 2; s < c->slots; s++) {
+            c->tasks[s] = task{c, s};
+            if (makethread(&c->tasks[s], &hs[made]))
+                made++;
+        }
+    waitgo(c);
+    c->part(c->arg, t->slot);
+    for (int k = 0; k < made; k++)
+        jointhread(hs[k]);
+}
+
 #if defined(_WIN32)
 static DWORD WINAPI trampoline(LPVOID p)
 {
-    task *t = static_cast<task *>(p);
-    t->part(t->arg, t->slot);
+    runslot(static_cast<task *>(p));
     return 0;
 }
 
-void runparts(int slots, void (*part)(void *, int), void *arg)
+static bool makethread(task *t, handle *h)
 {
-    if (slots > MAXSLOTS)
-        slots = MAXSLOTS;
-    task tasks[MAXSLOTS];
-    HANDLE handles[MAXSLOTS];
-    int made = 0;
-    for (int s = 1; s < slots; s++) {
-        tasks[s] = task{part, arg, s};
-        HANDLE h = CreateThread(nullptr, STACKBYTES, trampoline, &tasks[s], STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-        if (h)
-            handles[made++] = h;
-    }
-    part(arg, 0);
-    for (int k = 0; k < made; k++) {
-        WaitForSingleObject(handles[k], INFINITE);
-        CloseHandle(handles[k]);
-    }
+    *h = CreateThread(nullptr, STACKBYTES, trampoline, t, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    return *h != nullptr;
+}
+
+static void jointhread(handle h)
+{
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
 }
 
 int machinecores()
@@ -68,32 +110,24 @@ int machinecores()
 #else
 static void *trampoline(void *p)
 {
-    task *t = static_cast<task *>(p);
-    t->part(t->arg, t->slot);
+    runslot(static_cast<task *>(p));
     return nullptr;
 }
 
-void runparts(int slots, void (*part)(void *, int), void *arg)
+static bool makethread(task *t, handle *h)
 {
-    if (slots > MAXSLOTS)
-        slots = MAXSLOTS;
-    task tasks[MAXSLOTS];
-    pthread_t handles[MAXSLOTS];
-    int made = 0;
     pthread_attr_t attr;
-    bool attrok = slots > 1 && pthread_attr_init(&attr) == 0;
-    if (attrok)
-        pthread_attr_setstacksize(&attr, STACKBYTES);
-    for (int s = 1; s < slots && attrok; s++) {
-        tasks[s] = task{part, arg, s};
-        if (pthread_create(&handles[made], &attr, trampoline, &tasks[s]) == 0)
-            made++;
-    }
-    if (attrok)
-        pthread_attr_destroy(&attr);
-    part(arg, 0);
-    for (int k = 0; k < made; k++)
-        pthread_join(handles[k], nullptr);
+    if (pthread_attr_init(&attr) != 0)
+        return false;
+    pthread_attr_setstacksize(&attr, STACKBYTES);
+    bool made = pthread_create(h, &attr, trampoline, t) == 0;
+    pthread_attr_destroy(&attr);
+    return made;
+}
+
+static void jointhread(handle h)
+{
+    pthread_join(h, nullptr);
 }
 
 int machinecores()
@@ -109,6 +143,24 @@ int machinecores()
     return count > 0 ? count : 1;
 }
 #endif
+
+void runparts(int slots, void (*part)(void *, int), void *arg, void (*first)(void *), void *firstarg)
+{
+    crew c;
+    c.part = part;
+    c.arg = arg;
+    c.slots = slots > MAXSLOTS ? MAXSLOTS : slots;
+    c.go.store(0, std::memory_order_relaxed);
+    c.tasks[1] = task{&c, 1};
+    /* without slot 1 no other thread is made, and slot 0 does it all */
+    bool made = c.slots > 1 && makethread(&c.tasks[1], &c.handles[1]);
+    if (first)
+        first(firstarg);
+    c.go.store(1, std::memory_order_release);
+    part(arg, 0);
+    if (made)
+        jointhread(c.handles[1]);
+}
 
 int threadcap()
 {

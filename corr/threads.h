@@ -9,8 +9,11 @@ constexpr int MAXSLOTS = 256;
 /* Runs part(arg, 0) on the calling thread and part(arg, s) for s = 1 ...
  * slots - 1 on threads of their own, and returns when all have ended.  A
  * thread that cannot be made is skipped: the parts must share their work
- * so that any subset of them, slot 0 included, does it all. */
-void runparts(int slots, void (*part)(void *arg, int slot), void *arg);
+ * so that any subset of them, slot 0 included, does it all.  When `first`
+ * is not null, first(firstarg) runs on the calling thread while the
+ * threads are being made, and no part starts before it has returned; it
+ * must not allocate. */
+void runparts(int slots, void (*part)(void *arg, int slot), void *arg, void (*first)(void *), void *firstarg);
 
 /* The processors this process may run on (at least 1). */
 int machinecores();

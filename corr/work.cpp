@@ -16,7 +16,7 @@ workspace *modulework()
 
 int tilerows(const workspace *w)
 {
-    return w->tilerows > 0 ? w->tilerows : 512;
+    return w->tilerows > 0 ? w->tilerows : 256;
 }
 
 int tilewords(const workspace *w)

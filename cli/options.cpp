@@ -11,14 +11,14 @@ namespace {
 
 enum Id { MAXDIM, EPS, EPSSD, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, MODULE, HELP, VERSION };
 
-struct Spec {
+struct Optdef {
     Id id;
     char shortname; /* 0: none */
     const char *longname;
     bool takesvalue;
 };
 
-const Spec specs[] = {
+const Optdef optdefs[] = {
     {MAXDIM, 'm', "max-dim", true},      {EPS, 'e', "eps", true},   {EPSSD, 's', "eps-sd", true},
     {COLUMN, 'c', "column", true},       {FORMAT, 'f', "format", true}, {PERMUTATIONS, 'p', "permutations", true},
     {SEED, 0, "seed", true},             {THREADS, 't', "threads", true},             {MODULE, 0, "module", true}, {HELP, 'h', "help", false},
@@ -72,7 +72,7 @@ static bool radiuslist(const std::string &opt, const std::string &text, std::vec
     }
 }
 
-static bool setoption(const Spec &s, const std::string &as, const std::string &value, Options *o, std::string *error)
+static bool setoption(const Optdef &s, const std::string &as, const std::string &value, Options *o, std::string *error)
 {
     long v = 0;
     switch (s.id) {
@@ -127,9 +127,9 @@ static bool longoption(Parser &p, const std::string &arg, Options *o)
 {
     size_t eq = arg.find('=');
     std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2), typed = "--" + name;
-    const Spec *found = nullptr;
+    const Optdef *found = nullptr;
     std::string candidates;
-    for (const Spec &s : specs) {
+    for (const Optdef &s : optdefs) {
         std::string full = s.longname;
         if (full == name) {
             found = &s;
@@ -157,8 +157,8 @@ static bool longoption(Parser &p, const std::string &arg, Options *o)
 static bool shortoptions(Parser &p, const std::string &arg, Options *o)
 {
     for (size_t i = 1; i < arg.size(); i++) {
-        const Spec *found = nullptr;
-        for (const Spec &s : specs)
+        const Optdef *found = nullptr;
+        for (const Optdef &s : optdefs)
             if (s.shortname != 0 && s.shortname == arg[i])
                 found = &s;
         std::string as = std::string("-") + arg[i], value;

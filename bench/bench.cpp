@@ -136,19 +136,22 @@ struct Stages {
 /* The stages of one call from the benchmark's profiled copy: the serial
  * part (sort, windows, S1 and S2), then the band sweep, once whole and once
  * making dimension 1 alone; raising = the difference. */
-static Stages stages(const std::vector<double> &x, int M, double eps, int reps)
+static Stages stages(const std::vector<double> &x, int M, double eps, int reps, int nthreads)
 {
     int n = static_cast<int>(x.size());
+    fkcsettings set{};
+    set.threads = nthreads;
+    workspace *w = workspace_new(&set);
     std::vector<double> c(M + 1);
     double k, parts[PROF_STAGES];
     Stages out{0, 0, 0};
-    fkc(x.data(), n, &k, c.data(), M, M - 1, eps);
+    fkc(w, x.data(), n, &k, c.data(), M, M - 1, eps);
     for (int dim1 = 0; dim1 < 2; dim1++) {
         profile_dim1only = dim1;
         double serial = 0, band = 0;
         for (int r = 0; r < reps; r++) {
             profile_reset();
-            fkc(x.data(), n, &k, c.data(), M, M - 1, eps);
+            fkc(w, x.data(), n, &k, c.data(), M, M - 1, eps);
             profile_read(parts);
             serial += (parts[PROF_SETUP] + parts[PROF_SORT] + parts[PROF_PAIRS]) / reps;
             band += parts[PROF_RAISE] / reps;
@@ -162,7 +165,7 @@ static Stages stages(const std::vector<double> &x, int M, double eps, int reps)
         }
     }
     profile_dim1only = false;
-    freeall();
+    workspace_free(w);
     return out;
 }
 
@@ -172,7 +175,9 @@ static void row(Host &host, int n, int M, double mult, bool references)
     double eps = mult * samplesd(x.data(), static_cast<int>(x.size()));
     int reps = n <= 5000 ? 7 : n <= 10000 ? 5 : n <= 30000 ? 3 : 1;
     threads(0);
-    int all = callthreads(n - M + 1, M);
+    workspace *probe = workspace_new(nullptr);
+    int all = callthreads(probe, n - M + 1, n - M + 1, M);
+    workspace_free(probe);
 
     host.free();
     long before = statuskb("VmRSS:");
@@ -183,9 +188,9 @@ static void row(Host &host, int n, int M, double mult, bool references)
     threads(1);
     double one = all > 1 ? median(reps, [&] { host.call(x, M, eps, nullptr); }) : call;
     host.free();
-    Stages s1 = stages(x, M, eps, reps);
     threads(0);
-    Stages sall = all > 1 ? stages(x, M, eps, reps) : s1;
+    Stages s1 = stages(x, M, eps, reps, 1);
+    Stages sall = all > 1 ? stages(x, M, eps, reps, 0) : s1;
 
     bool fits = gridwords(n) * 2 <= (1ull << 30);
     double fl = fits ? floortime(n, reps) : 0;
@@ -202,12 +207,13 @@ static void row(Host &host, int n, int M, double mult, bool references)
         int saved = dup(1), null = open("/dev/null", O_WRONLY);
         std::fflush(stdout);
         dup2(null, 1);
-        double slow = median(1, [&] { fkc_slow(x.data(), n, &k, c.data(), M, M - 1, eps); });
+        workspace *w = workspace_new(nullptr);
+        double slow = median(1, [&] { fkc_slow(w, x.data(), n, &k, c.data(), M, M - 1, eps); });
         std::fflush(stdout);
         dup2(saved, 1);
         close(null);
         close(saved);
-        freeall();
+        workspace_free(w);
         double oracle = median(1, [&] { oracle_bds(x, M, eps); });
         std::printf(" %8.0f %8.0f", slow / call, oracle / call);
     } else {
@@ -235,7 +241,9 @@ int main(int argc, char **argv)
     host.test = ox_find(host.mod, "TestBds_C");
     host.release = ox_find(host.mod, "BdsFree_C");
 
-    std::printf("kernels: %s; %d processors; times in ms\n", pickkernels()->name, callthreads(1 << 30, 16));
+    workspace *probe = workspace_new(nullptr);
+    std::printf("kernels: %s; %d processors; times in ms\n", pickkernels(probe)->name, fkcthreads(nullptr));
+    workspace_free(probe);
     std::printf("thr: the threads a call uses (its processors, fewer for a short call); all = the call on them,\n"
                 "1 thr = with VELMORA_THREADS=1, x = all / 1 thr speed-up; stages from the benchmark's profiled\n"
                 "copy, on one thread and on all: serial = sort, windows, S1 and S2; dim1 = making the rows of\n"

@@ -1,36 +1,23 @@
-/* The BDS test through the module, loaded and called by name as the
- * interpreter does, and the permutation p-values built on it. */
+/* The BDS test through the core's routines, on a workspace of the
+ * program's own, and the permutation p-values built on it. */
 #ifndef VELMORA_CLI_BDS_H
 #define VELMORA_CLI_BDS_H
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "../standin/standin.h"
+#include "../corr/fkc.h"
 #include "progress.h"
 
-class BdsModule {
-  public:
-    ~BdsModule();
-    /* false with a message naming the file or the function */
-    bool load(const std::string &path, std::string *error);
-    /* W(2) ... W(M), or false with the host's message */
-    bool test(const std::vector<double> &x, int M, double eps, std::vector<double> *w, std::string *error);
-    void release();
-
-  private:
-    OxModule *mod_ = nullptr;
-    OxFunction test_ = nullptr;
-    OxFunction free_ = nullptr;
-    OxValue series_{};
-};
+/* W(2) ... W(M) of x at radius eps: w[m - 2]. */
+std::vector<double> bdstest(workspace *work, const std::vector<double> &x, int M, double eps);
 
 /* For each radius, (1 + #{b : |W_b(m)| >= |W(m)|}) / (B + 1) over B random
- * reorderings of x, the same reorderings for every radius.  perm[e][m - 2].
- * Steps the progress line once for each reordering. */
-bool permutationp(BdsModule &mod, const std::vector<double> &x, int M, const std::vector<double> &eps,
-                  const std::vector<std::vector<double>> &w, int B, std::uint64_t seed,
-                  std::vector<std::vector<double>> *perm, std::string *error, Progress *bar);
+ * reorderings of x, the same reorderings for every radius, on at most
+ * `threads` threads (0: every processor).  perm[e][m - 2].  Steps the
+ * progress line once for each test of a reordering. */
+std::vector<std::vector<double>> permutationp(const std::vector<double> &x, int M, const std::vector<double> &eps,
+                                              const std::vector<std::vector<double>> &w, std::int64_t B,
+                                              std::uint64_t seed, int threads, Progress *bar);
 
 #endif

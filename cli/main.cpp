@@ -1,12 +1,7 @@
 /*
- * velmora: the BDS test of a series from the command line.
- *
- * Loads velmora.so through the stand-in host (beside this program, in the
- * install tree, or from --module) and calls TestBds_C by name for each
- * radius, exactly as the Ox interpreter would.
+ * velmora: the BDS test of a series from the command line, through the
+ * same routines as the Ox module, linked in.
  */
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -38,9 +33,7 @@ static const char usage[] =
     "  -f, --format FMT      table (default), csv or json\n"
     "  -p, --permutations B  add a permutation p-value from B reorderings\n"
     "      --seed S          seed of the reorderings (default 1)\n"
-    "  -t, --threads N       use at most N threads in each call (default: every\n"
-    "                        core; sets VELMORA_THREADS)\n"
-    "      --module PATH     the module file to load (a bare name: in this folder)\n"
+    "  -t, --threads N       use at most N threads (default: every core)\n"
     "  -h, --help            this text\n"
     "      --version         the version\n"
     "\n"
@@ -65,27 +58,6 @@ static int finish()
     return 1;
 }
 
-static bool exists(const std::string &path)
-{
-    return access(path.c_str(), R_OK) == 0;
-}
-
-/* velmora.so beside this program, or in the install tree's lib/velmora. */
-static std::string findmodule()
-{
-    char self[4096];
-    ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (len <= 0)
-        die(1, "cannot find velmora.so: give --module PATH");
-    self[len] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    for (const std::string &p : {dir + "/velmora.so", dir + "/../lib/velmora/velmora.so"})
-        if (exists(p))
-            return p;
-    die(1, "cannot find velmora.so beside " + dir + " or in " + dir + "/../lib/velmora: give --module PATH");
-}
-
 static std::vector<double> readinput(const Options &o)
 {
     std::vector<double> x;
@@ -98,35 +70,25 @@ static std::vector<double> readinput(const Options &o)
     return x;
 }
 
-/* --module names a file: a bare name is one in the working directory, not
- * one for the loader to search for. */
-static void loadmodule(BdsModule &mod, const Options &o)
-{
-    std::string path = o.module.empty() ? findmodule() : o.module;
-    if (path.find('/') == std::string::npos)
-        path = "./" + path;
-    std::string error;
-    if (!mod.load(path, &error))
-        die(1, error);
-}
-
 struct Results {
     std::vector<std::vector<double>> w, perm; /* [radius][m - 2] */
 };
 
-static Results runtests(BdsModule &mod, const Options &o, const std::vector<double> &x, const std::vector<double> &eps)
+static Results runtests(const Options &o, const std::vector<double> &x, const std::vector<double> &eps)
 {
     Results r{std::vector<std::vector<double>>(eps.size()), {}};
-    std::string error;
     /* one step per call: each radius for the series, then per reordering */
     Progress bar(static_cast<int>(eps.size()) * (1 + o.permutations));
+    fkcsettings set{};
+    set.threads = o.threads;
+    workspace *work = workspace_new(&set);
     for (size_t e = 0; e < eps.size(); e++) {
-        if (!mod.test(x, o.M, eps[e], &r.w[e], &error))
-            die(1, error);
+        r.w[e] = bdstest(work, x, o.M, eps[e]);
         bar.step();
     }
-    if (o.permutations > 0 && !permutationp(mod, x, o.M, eps, r.w, o.permutations, o.seed, &r.perm, &error, &bar))
-        die(1, error);
+    workspace_free(work);
+    if (o.permutations > 0)
+        r.perm = permutationp(x, o.M, eps, r.w, o.permutations, o.seed, o.threads, &bar);
     return r;
 }
 
@@ -160,12 +122,7 @@ int main(int argc, char **argv)
     std::vector<double> x = readinput(o), eps;
     if (!radii(o, x, &eps, &error))
         die(2, error);
-    /* the module's one setting, read by its calls */
-    if (o.threads > 0)
-        setenv("VELMORA_THREADS", std::to_string(o.threads).c_str(), 1);
-    BdsModule mod;
-    loadmodule(mod, o);
-    Results res = runtests(mod, o, x, eps);
+    Results res = runtests(o, x, eps);
     int n = static_cast<int>(x.size());
     for (double e : eps) {
         std::string note = degenerate(x, n - o.M + 1, e);

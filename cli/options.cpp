@@ -9,7 +9,7 @@
 
 namespace {
 
-enum Id { MAXDIM, EPS, EPSSD, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, MODULE, HELP, VERSION };
+enum Id { MAXDIM, EPS, EPSSD, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, HELP, VERSION };
 
 struct Optdef {
     Id id;
@@ -21,7 +21,7 @@ struct Optdef {
 const Optdef optdefs[] = {
     {MAXDIM, 'm', "max-dim", true},      {EPS, 'e', "eps", true},   {EPSSD, 's', "eps-sd", true},
     {COLUMN, 'c', "column", true},       {FORMAT, 'f', "format", true}, {PERMUTATIONS, 'p', "permutations", true},
-    {SEED, 0, "seed", true},             {THREADS, 't', "threads", true},             {MODULE, 0, "module", true}, {HELP, 'h', "help", false},
+    {SEED, 0, "seed", true},             {THREADS, 't', "threads", true}, {HELP, 'h', "help", false},
     {VERSION, 0, "version", false},
 };
 
@@ -95,9 +95,6 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
         return integer(as, value, 0, 2147483647L, &v, error) && ((o->seed = static_cast<std::uint64_t>(v)), true);
     case THREADS:
         return integer(as, value, 1, 4096, &v, error) && ((o->threads = static_cast<int>(v)), true);
-    case MODULE:
-        o->module = value;
-        return true;
     case HELP:
         o->action = Options::help;
         return true;

@@ -14,13 +14,12 @@ struct Options {
     int M = 5;
     int permutations = 0;
     std::uint64_t seed = 1;
-    int threads = 0; /* --threads: the module's cap; 0 leaves it alone */
+    int threads = 0; /* --threads: at most this many threads; 0 for every core */
     std::vector<double> eps;   /* --eps, in the series' units */
     std::vector<double> epssd; /* --eps-sd, multiples of the standard deviation */
     bool bysd = true;          /* radii are multiples of the standard deviation */
     SeriesInput in{"-", ""};
     Format format = Format::table;
-    std::string module; /* "" to look beside the program */
 };
 
 /* The options in argv, or false with a one-line message naming the

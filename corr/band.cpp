@@ -19,60 +19,35 @@
 #include <atomic>
 #include <cstring>
 
-#include "fkc.h"
-#include "pairs.h"
+#include "masks.h"
 #include "profile.h"
 #include "threads.h"
 
-/* Clears the bits of row r, words [u0, u0 + count), of the sorted entries
- * a ... b: members of an edge bucket that lie outside the exact window. */
-static void clearedge(const sweep *s, int r, int u0, int count, int a, int b, std::uint16_t *out)
-{
-    std::int64_t first = 15 * static_cast<std::int64_t>(u0), end = first + 15 * static_cast<std::int64_t>(count);
-    for (int q = a; q <= b; q++) {
-        std::int64_t p = static_cast<std::int64_t>(s->w->table[q].index) - r - 1;
-        if (p >= first && p < end)
-            out[p / 15 - u0] &= static_cast<std::uint16_t>(~(1u << (14 - p % 15)));
-    }
-}
-
-void makerow(const sweep *s, int r, int u0, int count, std::uint16_t *out)
-{
-    if (r >= s->n) {
-        std::memset(out, 0, static_cast<std::size_t>(count) * sizeof *out);
-        return;
-    }
-    if (!s->ranked) {
-        fillrow(s->x, s->n, r, s->eps, u0, count, out);
-        return;
-    }
-    const workspace *w = s->w;
-    int lo = w->lo[r], hi = w->hi[r];
-    unsigned blo = static_cast<unsigned>(lo) >> s->shift, bhi = static_cast<unsigned>(hi) >> s->shift;
-    /* lane k of word u reads the rank of point r + 15 + 15u - k, stored at
-     * n - 16 - r - 15u + k */
-    const std::uint16_t *rev = w->rankmem + w->rankpad + (s->n - 16 - r - 15 * static_cast<std::int64_t>(u0));
-    s->k->rankrow(rev, count, blo, bhi - blo, out);
-    if (s->shift) {
-        std::int64_t bucketend = (static_cast<std::int64_t>(bhi) + 1) << s->shift;
-        int last = static_cast<int>(std::min<std::int64_t>(bucketend - 1, s->n - 1));
-        clearedge(s, r, u0, count, static_cast<int>(blo << s->shift), lo - 1, out);
-        clearedge(s, r, u0, count, hi + 1, last, out);
-    }
-}
-
 struct queue {
-    sweep *s;
+    const sweep *s;
+    const dimension1 *d;
+    dim1sums *sums;
     int blocks, rows;
     std::int64_t tiles;
     std::atomic<std::int64_t> next;
+    std::atomic<int> stopped;
 };
+
+static std::int64_t countrow(const std::uint16_t *row, int count, const int *lookup)
+{
+    std::int64_t t = 0;
+    for (int u = 0; u < count; u++)
+        t += lookup[row[u]];
+    return t;
+}
 
 /* Rows [i0, i1) over words u0 ... of one tile, counts added into t. */
 static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, std::int64_t *t)
 {
-    const workspace *w = s->w;
-    int M = s->maxm, n = s->n, stride = ringstride(w);
+    const dimension1 *d = s->d;
+    const workspace *w = d->w;
+    const kernels *kern = d->k;
+    int M = s->maxm, n = d->n, stride = ringstride(w);
     int u1 = std::min(u0 + tilewords(w), rowwords(n, i0));
     auto slot = [&](std::int64_t r) { return ring + static_cast<std::ptrdiff_t>(r % M) * stride; };
     /* ring row r serves rows r - M + 1 ... r, of which the first (or i0)
@@ -81,7 +56,7 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
         int first = std::max(i0, r - M + 1);
         int count = std::min(u1, rowwords(n, first)) - u0;
         if (count > 0)
-            makerow(s, r, u0, count, slot(r));
+            makerow(d, r, u0, count, slot(r));
     };
     for (int r = i0; r < i0 + M - 1; r++)
         make(r);
@@ -106,12 +81,14 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
             genmask(i, n, 15, s->remove, mask);
             acc[count - 1] &= static_cast<std::uint16_t>(mask[1]);
         }
+        if (s->count1)
+            t[1] += countrow(acc, count, w->lookup);
 #ifdef VELMORA_PROFILE
         if (profile_dim1only)
             continue;
 #endif
         for (int k = 1; k < M; k++) {
-            std::int64_t c = s->k->raisecount(acc, slot(static_cast<std::int64_t>(i) + k), count, w->lookup);
+            std::int64_t c = kern->raisecount(acc, slot(static_cast<std::int64_t>(i) + k), count, w->lookup);
             t[k + 1] += c;
             if (!c)
                 break;
@@ -123,16 +100,21 @@ static void part(void *arg, int slotno)
 {
     queue *q = static_cast<queue *>(arg);
     const sweep *s = q->s;
-    const workspace *w = s->w;
+    const workspace *w = s->d->w;
+    const std::atomic<int> *stop = w->set.stop;
     std::uint16_t *ring = w->rings + static_cast<std::ptrdiff_t>(slotno) * RINGROWS * ringstride(w);
     std::int64_t t[RINGROWS] = {};
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            q->stopped.store(1, std::memory_order_relaxed);
+            break;
+        }
         std::int64_t tile = q->next.fetch_add(1, std::memory_order_relaxed);
         if (tile >= q->tiles)
             break;
         const std::int64_t *starts = w->tilestart;
         int b = static_cast<int>(std::upper_bound(starts, starts + q->blocks + 1, tile) - starts) - 1;
-        int i0 = b * q->rows, i1 = std::min(s->N, i0 + q->rows);
+        int i0 = s->r0 + b * q->rows, i1 = std::min(s->r1, i0 + q->rows);
         int u0 = static_cast<int>(tile - starts[b]) * tilewords(w);
         dotile(s, i0, i1, u0, ring, t);
     }
@@ -141,44 +123,45 @@ static void part(void *arg, int slotno)
         out[m] = t[m];
 }
 
-int callthreads(int N, int maxm)
+static void serial(void *arg)
 {
-    if (N <= 0 || maxm < 2)
+    queue *q = static_cast<queue *>(arg);
+    dim1run(q->d, q->sums);
+}
+
+int callthreads(const workspace *w, int rows, int N, int maxm)
+{
+    if (rows <= 0 || maxm < 2)
         return 1;
-    int cores = machinecores(), cap = threadcap();
-    int limit = cap > 0 && cap < cores ? cap : cores;
-    /* one thread more for every few milliseconds' worth of row words */
-    const workspace *w = modulework();
-    double units = static_cast<double>(N) * N / 30 * (maxm + 2);
-    double per = w->perthread > 0 ? static_cast<double>(w->perthread) : 4e6;
+    int limit = fkcthreads(&w->set);
+    /* one thread more for every few milliseconds' worth of row words: the
+     * rows [r0, r1) of a triangle of N hold about rows * (N - mean row) words */
+    double units = static_cast<double>(rows) * N / 30 * (maxm + 2);
+    double per = w->set.perthread > 0 ? static_cast<double>(w->set.perthread) : 4e6;
     double want = 1 + units / per;
-    if (limit > MAXSLOTS)
-        limit = MAXSLOTS;
     return want < limit ? static_cast<int>(want) : limit;
 }
 
-void bandcounts(sweep *s, int slots, std::int64_t *t)
+bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
 {
-    bandcounts(s, slots, t, nullptr, nullptr);
-}
-
-void bandcounts(sweep *s, int slots, std::int64_t *t, void (*first)(void *), void *firstarg)
-{
-    workspace *w = s->w;
+    const dimension1 *d = s->d;
+    workspace *w = d->w;
     for (int m = 0; m < RINGROWS; m++)
         t[m] = 0;
-    if (s->N <= 0 || s->maxm < 2) {
-        if (first)
-            first(firstarg);
-        return;
-    }
     queue q;
     q.s = s;
+    q.d = d;
+    q.sums = sums;
     q.rows = tilerows(w);
-    q.blocks = rowblocks(w, s->N);
+    q.blocks = rowblocks(w, s->r1 - s->r0);
+    q.stopped.store(0, std::memory_order_relaxed);
+    if (q.blocks <= 0 || (s->maxm < 2 && !s->count1)) {
+        serial(&q);
+        return true;
+    }
     w->tilestart[0] = 0;
     for (int b = 0; b < q.blocks; b++) {
-        int words = rowwords(s->n, b * q.rows);
+        int words = rowwords(d->n, s->r0 + b * q.rows);
         w->tilestart[b + 1] = w->tilestart[b] + (words - 1) / tilewords(w) + 1;
     }
     q.tiles = w->tilestart[q.blocks];
@@ -189,8 +172,9 @@ void bandcounts(sweep *s, int slots, std::int64_t *t, void (*first)(void *), voi
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;
     q.next.store(0, std::memory_order_relaxed);
-    runparts(slots, part, &q, first, firstarg);
+    runparts(slots, part, &q, serial, &q);
     for (int p = 0; p < slots; p++)
-        for (int m = 2; m <= s->maxm; m++)
+        for (int m = 1; m <= s->maxm; m++)
             t[m] += w->counts[static_cast<std::ptrdiff_t>(p) * RINGROWS + m];
+    return !q.stopped.load(std::memory_order_relaxed);
 }

@@ -6,18 +6,15 @@
 
 #include <cstdint>
 
-#include "kernels.h"
-#include "work.h"
+#include "pairs.h"
 
-/* What one call hands to every part of its sweep. */
+/* What one call hands to every part of its sweep: rows [r0, r1) of the
+ * triangle of the N measured points. */
 struct sweep {
-    workspace *w;
-    const kernels *k;
-    const double *x; /* the series, for rows filled from it */
-    int n, N, remove, maxm;
-    double eps;
-    bool ranked; /* dimension 1 from the windows and ranks */
-    int shift;   /* ranks are sorted positions shifted right by this */
+    const dimension1 *d;
+    int remove, maxm;
+    int r0, r1;
+    bool count1; /* count dimension 1 too (t[1]), for a range of rows */
 };
 
 /* Words in row i of a series of n: one per 15 pairs, plus one. */
@@ -26,30 +23,24 @@ inline int rowwords(int n, int i)
     return (n - 1 - i) / 15 + 1;
 }
 
-/* Row blocks of the triangle of N rows. */
-inline int rowblocks(const workspace *w, int N)
+/* Row blocks of `rows` rows of the triangle. */
+inline int rowblocks(const workspace *w, int rows)
 {
-    return N > 0 ? static_cast<int>((static_cast<std::int64_t>(N) + tilerows(w) - 1) / tilerows(w)) : 0;
+    return rows > 0 ? static_cast<int>((static_cast<std::int64_t>(rows) + tilerows(w) - 1) / tilerows(w)) : 0;
 }
 
-/* Words [u0, u0 + count) of row r of dimension 1 (r >= n: an empty row). */
-void makerow(const sweep *s, int r, int u0, int count, std::uint16_t *out);
+/* t[m] for m = 2 ... maxm (maxm <= 16), and t[1] when count1: the
+ * unordered pairs (i, j), r0 <= i < r1, i < j < N, whose m-histories are
+ * within eps, through the tail masks, on at most `slots` threads.
+ * dim1run(d, sums) runs first, on the calling thread, while the sweep's
+ * threads are being made and before any of them reads a row; it runs even
+ * when there is nothing to sweep.  The per-point arrays must be made for
+ * rowblocks(r1 - r0); the rings are made here.  false when the settings'
+ * stop flag ended the sweep early. */
+bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums);
 
-/* t[m] for m = 2 ... maxm (maxm <= 16): the unordered pairs i < j < N
- * whose m-histories are within eps, through the tail masks, on at most
- * `slots` threads.  The per-point arrays must be made for rowblocks(N);
- * the rings are made here, on the calling thread. */
-void bandcounts(sweep *s, int slots, std::int64_t *t);
-
-/* The same, with first(firstarg) run on the calling thread while the
- * sweep's threads are being made, before any of them reads the sweep's
- * arrays (it makes them: the sort and the windows); it must not allocate.
- * It runs even when there is nothing to sweep. */
-void bandcounts(sweep *s, int slots, std::int64_t *t, void (*first)(void *), void *firstarg);
-
-/* The threads a sweep of N rows to dimension maxm earns: one for a
- * short call, more as it grows, at most the machine's processors and at
- * most VELMORA_THREADS. */
-int callthreads(int N, int maxm);
+/* The threads a sweep of `rows` rows of a triangle of N to dimension maxm
+ * earns: one for a short call, more as it grows, at most fkcthreads. */
+int callthreads(const workspace *w, int rows, int N, int maxm);
 
 #endif

@@ -1,43 +1,84 @@
 /* Correlation integrals of a series: C(1), the triple estimate K and C(m)
- * for m = 2 ... maxm, all over the first N = n - remove points. */
+ * for m = 2 ... maxm, all over the first N = n - remove points.  Every
+ * routine works on a workspace that its caller owns: one per concurrent
+ * call, never shared by two calls at once. */
 #ifndef VELMORA_FKC_H
 #define VELMORA_FKC_H
 
+#include <atomic>
 #include <cstdint>
+
+#include "counts.h"
+#include "masks.h"
+
+struct kernels;
+struct workspace;
+
+/* How a workspace's calls run.  Zero in every field: the defaults. */
+struct fkcsettings {
+    /* at most this many threads per call (0: every processor); the
+     * environment's VELMORA_THREADS caps it further */
+    int threads;
+    /* tile shape of the sweep (rows, words) and the work that earns a
+     * call one more thread; 0 for the defaults */
+    int tilerows, tilewords;
+    std::int64_t perthread;
+    /* the kernel set (null: the processor's own choice) */
+    const kernels *kern;
+    /* when not null: set to non-zero, it makes the running call give up
+     * between tiles; that call's counts are then not those of the series */
+    const std::atomic<int> *stop;
+};
+
+/* A new workspace with these settings (null: the defaults); it holds no
+ * arrays until its first call.  Fails only as the arrays do: through
+ * outofmemory. */
+workspace *workspace_new(const fkcsettings *settings);
+
+/* Releases every array and the workspace itself; null is ignored. */
+void workspace_free(workspace *w);
+
+/* The settings in force. */
+const fkcsettings *workspace_settings(const workspace *w);
+
+/* The threads a call with these settings (null: the defaults) may use at
+ * most: every processor this process may run on, capped by the settings'
+ * `threads` and by the environment's VELMORA_THREADS. */
+int fkcthreads(const fkcsettings *settings);
 
 /* The fast routine: one sort, the windows of dimension 1, then the rows of
  * the packed triangular pair grid (15 pair bits per 16-bit word) made a
  * band at a time, raised by ANDs with the rows after them and counted
- * through tail masks, on as many threads as the call earns (at most the
- * machine's processors, at most VELMORA_THREADS).  Writes K through k,
- * C(1) to c[1] and C(m) to c[m].
+ * through tail masks, on as many threads as the call earns.  Writes K
+ * through k, C(1) to c[1] and C(m) to c[m].
  * Limits: n >= 0, 0 <= remove <= 15, remove >= maxm - 1, maxm <= 16. */
-void fkc(const double *x, int n, double *k, double *c, int maxm, int remove, double eps);
+void fkc(workspace *w, const double *x, int n, double *k, double *c, int maxm, int remove, double eps);
 
-/* The grid-free reference routine: same arguments, same results, by sorting
- * the m-histories by their maximum norm.  Prints its progress on stdout.
- * Limits: n >= 0, n >= maxm - 1. */
-void fkc_slow(const double *x, int n, double *k, double *c, int maxm, int remove, double eps);
+/* The counts behind fkc's integrals (same limits); false when the call was
+ * stopped through the settings' flag. */
+bool fkccount(workspace *w, const double *x, int n, int maxm, int remove, double eps, fkccounts *out);
 
-/* The tail masks of row i: rowmask[0] for the row's last word,
- * rowmask[1] for the word before, each 0xFFFF less the bits of the pairs
- * (i, j) with j >= n - remove (w pair positions per word). */
-void genmask(int i, int n, int w, int remove, int *rowmask);
+/* The pair counts t[1] ... t[maxm] of the pairs (i, j), r0 <= i < r1,
+ * i < j < N, of the same series and radius (same limits; 0 <= r0 <= r1 <=
+ * N).  The counts of any split of [0, N) into ranges add up to those of
+ * the whole.  false when stopped. */
+bool fkcrows(workspace *w, const double *x, int n, int maxm, int remove, double eps, int r0, int r1,
+             std::int64_t *t);
 
-/* Raises a row by one dimension: row[u] &= next[u] for u < words, where
- * next is the row after it at dimension 1; returns the pair bits left. */
-std::int64_t embed(std::uint16_t *row, const std::uint16_t *next, int words);
+/* K, C(1) and C(m), m = 2 ... counts->maxm, as the counts give them: c[1]
+ * and c[m]; c[0] is left alone. */
+void fkcintegrals(const fkccounts *counts, double *k, double *c);
 
 /* C(m) from the count t of unordered close pairs among N points. */
 double evalc(std::int64_t t, int N);
 
-/* Releases every work array; the next call makes them again. */
-void freeall();
+/* The grid-free reference routine: same arguments, same results, by sorting
+ * the m-histories by their maximum norm.  Prints its progress on stdout.
+ * Limits: n >= 0, n >= maxm - 1. */
+void fkc_slow(workspace *w, const double *x, int n, double *k, double *c, int maxm, int remove, double eps);
 
-/* Row i of dimension m of the pair grid of the latest fkc call on the
- * series x, untouched by the tail masks, into row (rowwords words: n - 1 -
- * i pairs and the last, spare bits); returns the word count, 0 when there
- * is no such row.  For tests. */
-int gridrow(const double *x, int i, int m, std::uint16_t *row);
+/* Releases every work array of w; w stays usable, and its next call makes
+ * them again. */
+void freeall(workspace *w);
 
 #endif

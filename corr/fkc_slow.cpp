@@ -5,7 +5,8 @@
  * the m-histories are sorted by their maximum norm; two histories within
  * eps of each other have norms within eps, so only pairs inside a window of
  * width eps in norm order are compared coordinate by coordinate.  It needs
- * no pair grid, only the shared position table, and prints its progress.
+ * no pair grid, only the workspace's position table, and prints its
+ * progress.
  */
 #include <cinttypes>
 #include <cmath>
@@ -39,16 +40,16 @@ static double norm(const double *a, int m)
     return d;
 }
 
-void fkc_slow(const double *x, int n, double *k, double *c, int maxm, int remove, double eps)
+void fkc_slow(workspace *w, const double *x, int n, double *k, double *c, int maxm, int remove, double eps)
 {
-    posrec *table = postab_get(n);
+    posrec *table = postab_get(w, n);
     int N = n - remove;
 
     for (int i = 0; i < n; i++) {
         table[i].value = x[i];
         table[i].index = i;
     }
-    posrec *last = postab_sort(n);
+    posrec *last = postab_sort(w, n);
 
     std::int64_t s1 = 0;
     double s2 = 0;
@@ -79,7 +80,7 @@ void fkc_slow(const double *x, int n, double *k, double *c, int maxm, int remove
             table[i].index = i;
         }
         std::printf("sort on\n");
-        last = postab_sort(histories);
+        last = postab_sort(w, histories);
         std::printf("start search\n");
 
         std::int64_t count = 0;

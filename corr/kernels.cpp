@@ -9,6 +9,8 @@
  */
 #include "kernels.h"
 
+#include "work.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -162,8 +164,8 @@ static const kernels *const sets[] = {
 #endif
 };
 
+/* the processor's choice: a fact of the machine, made once */
 static std::atomic<const kernels *> chosen;
-static std::atomic<const kernels *> forced;
 
 static bool runs(const kernels *k)
 {
@@ -176,9 +178,9 @@ static bool runs(const kernels *k)
     return k == &portable;
 }
 
-const kernels *pickkernels()
+const kernels *pickkernels(const workspace *w)
 {
-    if (const kernels *k = forced.load(std::memory_order_acquire))
+    if (const kernels *k = w->set.kern)
         return k;
     const kernels *k = chosen.load(std::memory_order_acquire);
     if (!k) {
@@ -200,9 +202,4 @@ const kernels *const *allkernels(int *count)
             usable[made++] = s;
     *count = made;
     return usable;
-}
-
-void forcekernels(const kernels *k)
-{
-    forced.store(k, std::memory_order_release);
 }

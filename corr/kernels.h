@@ -19,14 +19,14 @@ struct kernels {
     std::int64_t (*raisecount)(std::uint16_t *acc, const std::uint16_t *next, int count, const int *lookup);
 };
 
-/* The set for this processor; the first call decides. */
-const kernels *pickkernels();
+struct workspace;
+
+/* The set a workspace's calls use: the one its settings name, else the
+ * processor's own choice (the first call decides it). */
+const kernels *pickkernels(const workspace *w);
 
 /* Every set this processor can run, the portable one first, for tests and
  * the benchmark; *count gets their number. */
 const kernels *const *allkernels(int *count);
-
-/* Makes later picks return `k` (null: the processor's own choice). */
-void forcekernels(const kernels *k);
 
 #endif

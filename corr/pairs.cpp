@@ -12,14 +12,71 @@
  */
 #include "pairs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-void windows(const posrec *table, int n, int N, double eps, int shift, int *lo, int *hi, std::uint16_t *rev,
-             std::int64_t *s1, double *s2)
+#include "profile.h"
+
+
+namespace {
+
+/* Sums of g and g * g, the squares also exactly in 128 bits. */
+struct summer {
+    std::int64_t s1 = 0;
+    double s2 = 0;
+    std::uint64_t lo = 0, hi = 0;
+    void add(std::int64_t g)
+    {
+        std::uint64_t sq = static_cast<std::uint64_t>(g * g);
+        s1 += g;
+        s2 += static_cast<double>(g * g);
+        lo += sq;
+        hi += lo < sq;
+    }
+    void put(dim1sums *out) const { *out = dim1sums{s1, s2, lo, hi}; }
+};
+
+} // namespace
+
+static bool allfinite(const double *x, int n)
 {
-    std::int64_t sum = 0;
-    double squares = 0;
+    for (int i = 0; i < n; i++)
+        if (!std::isfinite(x[i]))
+            return false;
+    return true;
+}
+
+/* Ranks are compared as 16-bit numbers, 0xFFFF kept for the sentinel:
+ * beyond 65,535 points, sorted positions are shifted into buckets. */
+static int rankshift(int n)
+{
+    int shift = 0;
+    while (n > 0 && ((n - 1) >> shift) > 0xFFFE)
+        shift++;
+    return shift;
+}
+
+void dim1plan(workspace *w, const double *x, int n, int N, double eps, int blocks, dimension1 *d)
+{
+    posrec *table = postab_get(w, n);
+    for (int i = 0; i < n; i++) {
+        table[i].value = x[i];
+        table[i].index = i;
+    }
+    *d = dimension1{w, pickkernels(w), x, n, N, eps, eps >= 0 && allfinite(x, n), rankshift(n)};
+    if (d->ranked)
+        postab_spare(w, n);
+    makepoints(w, n, blocks);
+}
+
+static void windows(const dimension1 *d, summer *sum)
+{
+    const posrec *table = d->w->table;
+    int n = d->n, N = d->N;
+    double eps = d->eps;
+    int *lo = d->w->lo, *hi = d->w->hi;
+    std::uint16_t *rev = d->w->rankmem + d->w->rankpad;
     int a = 0, b = -1;
     std::int64_t inwin = 0; /* measured entries in [a, b] */
     for (int r = 0; r < n; r++) {
@@ -35,13 +92,9 @@ void windows(const posrec *table, int n, int N, double eps, int shift, int *lo, 
         int i = table[r].index;
         lo[i] = a;
         hi[i] = b;
-        rev[n - 1 - i] = static_cast<std::uint16_t>(r >> shift);
-        std::int64_t g = i < N ? inwin : 0;
-        sum += g;
-        squares += static_cast<double>(g * g);
+        rev[n - 1 - i] = static_cast<std::uint16_t>(r >> d->shift);
+        sum->add(i < N ? inwin : 0);
     }
-    *s1 = sum;
-    *s2 = squares;
 }
 
 /* A difference that fails the test against eps ends a scan, with one
@@ -58,11 +111,12 @@ static inline bool skippable(double a, double b, double eps)
  * with eps < 0, eps NaN or a NaN value, |x - x| <= eps fails, yet C(1) and
  * K are fractions of pairs of distinct points, so the point must not go
  * missing from the N that the formulas subtract. */
-void neighbours(const posrec *table, int n, int N, double eps, std::int64_t *s1, double *s2)
+static void neighbours(const dimension1 *d, summer *sum)
 {
-    std::int64_t sum = 0;
-    double squares = 0;
-    const posrec *end = table + (n > 0 ? n : 0);
+    const posrec *table = d->w->table;
+    int N = d->N;
+    double eps = d->eps;
+    const posrec *end = table + (d->n > 0 ? d->n : 0);
     for (const posrec *r = table; r < end; r++) {
         bool measured = r->index < N;
         std::int64_t g = measured;
@@ -83,17 +137,30 @@ void neighbours(const posrec *table, int n, int N, double eps, std::int64_t *s1,
             }
             g += s->index < N;
         }
-        sum += g;
-        squares += static_cast<double>(g * g);
+        sum->add(g);
     }
-    *s1 = sum;
-    *s2 = squares;
 }
 
-void fillrow(const double *x, int n, int r, double eps, int u0, int count, std::uint16_t *out)
+void dim1run(const dimension1 *d, dim1sums *out)
+{
+    summer sum;
+    if (d->ranked)
+        postab_radix(d->w, d->n);
+    else
+        postab_sort(d->w, d->n);
+    profile_mark(PROF_SORT);
+    if (d->ranked)
+        windows(d, &sum);
+    else
+        neighbours(d, &sum);
+    profile_mark(PROF_PAIRS);
+    sum.put(out);
+}
+
+static void fillrow(const double *x, int n, int r, double eps, int u0, int count, std::uint16_t *out)
 {
     std::int64_t pairs = static_cast<std::int64_t>(n) - 1 - r;
-    double xr = r < n ? x[r] : 0;
+    double xr = x[r];
     for (int w = 0; w < count; w++) {
         std::int64_t p0 = 15 * static_cast<std::int64_t>(u0 + w);
         int valid = pairs - p0 >= 15 ? 15 : pairs - p0 > 0 ? static_cast<int>(pairs - p0) : 0;
@@ -101,5 +168,42 @@ void fillrow(const double *x, int n, int r, double eps, int u0, int count, std::
         for (int k = 0; k < valid; k++)
             word |= static_cast<unsigned>(std::fabs(x[r + 1 + p0 + k] - xr) <= eps) << (14 - k);
         out[w] = static_cast<std::uint16_t>(word);
+    }
+}
+
+/* Clears the bits of row r, words [u0, u0 + count), of the sorted entries
+ * a ... b: members of an edge bucket that lie outside the exact window. */
+static void clearedge(const dimension1 *d, int r, int u0, int count, int a, int b, std::uint16_t *out)
+{
+    std::int64_t first = 15 * static_cast<std::int64_t>(u0), end = first + 15 * static_cast<std::int64_t>(count);
+    for (int q = a; q <= b; q++) {
+        std::int64_t p = static_cast<std::int64_t>(d->w->table[q].index) - r - 1;
+        if (p >= first && p < end)
+            out[p / 15 - u0] &= static_cast<std::uint16_t>(~(1u << (14 - p % 15)));
+    }
+}
+
+void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out)
+{
+    if (r >= d->n) {
+        std::memset(out, 0, static_cast<std::size_t>(count) * sizeof *out);
+        return;
+    }
+    if (!d->ranked) {
+        fillrow(d->x, d->n, r, d->eps, u0, count, out);
+        return;
+    }
+    const workspace *w = d->w;
+    int lo = w->lo[r], hi = w->hi[r];
+    unsigned blo = static_cast<unsigned>(lo) >> d->shift, bhi = static_cast<unsigned>(hi) >> d->shift;
+    /* lane k of word u reads the rank of point r + 15 + 15u - k, stored at
+     * n - 16 - r - 15u + k */
+    const std::uint16_t *rev = w->rankmem + w->rankpad + (d->n - 16 - r - 15 * static_cast<std::int64_t>(u0));
+    d->k->rankrow(rev, count, blo, bhi - blo, out);
+    if (d->shift) {
+        std::int64_t bucketend = (static_cast<std::int64_t>(bhi) + 1) << d->shift;
+        int last = static_cast<int>(std::min<std::int64_t>(bucketend - 1, d->n - 1));
+        clearedge(d, r, u0, count, static_cast<int>(blo << d->shift), lo - 1, out);
+        clearedge(d, r, u0, count, hi + 1, last, out);
     }
 }

@@ -1,26 +1,50 @@
-/* Dimension 1: the neighbour counts of the measured points, and what the
- * rows of dimension 1 are made from. */
+/* Dimension 1, decided and made in one place: the sort, the neighbour
+ * counts of the measured points, and the rows of dimension 1 that the
+ * sweep raises. */
 #ifndef VELMORA_PAIRS_H
 #define VELMORA_PAIRS_H
 
 #include <cstdint>
 
-#include "postab.h"
+#include "kernels.h"
+#include "work.h"
 
-/* For a sorted table of finite values and eps >= 0: the window [lo, hi]
- * of every point (by time index) in sorted order, its rank shifted right
- * by `shift` in rev[n - 1 - index], and the sums S1 of g and S2 of g * g
- * (g: for a measured point, the measured points within eps, itself
- * included; 0 for the others), summed in sorted order. */
-void windows(const posrec *table, int n, int N, double eps, int shift, int *lo, int *hi, std::uint16_t *rev,
-             std::int64_t *s1, double *s2);
+/* How one call makes dimension 1.  With finite values and eps >= 0, the
+ * neighbours of a point are a window of the sorted order, and a row is
+ * the later points whose rank lies in the window (`ranked`; beyond 65,535
+ * points ranks are sorted positions shifted right by `shift`, and the
+ * edge buckets are cleared exactly).  Any other input takes the plain
+ * scans and rows filled from the series, which follow the definition for
+ * any value. */
+struct dimension1 {
+    workspace *w;
+    const kernels *k;
+    const double *x;
+    int n, N;
+    double eps;
+    bool ranked;
+    int shift;
+};
 
-/* S1 and S2 for any values and eps, by scanning the sorted table from
- * every entry until a difference fails the test against eps. */
-void neighbours(const posrec *table, int n, int N, double eps, std::int64_t *s1, double *s2);
+/* The sums over the measured points of g and g * g (g: the measured
+ * points within eps of a point, itself included). */
+struct dim1sums {
+    std::int64_t s1;
+    double s2;                /* each g * g exact, summed as doubles in sorted order */
+    std::uint64_t s2lo, s2hi; /* the exact sum, 128 bits */
+};
 
-/* Words [u0, u0 + count) of row r of dimension 1 straight from the
- * series: the bit of (r, j) set when |x[j] - x[r]| <= eps. */
-void fillrow(const double *x, int n, int r, double eps, int u0, int count, std::uint16_t *out);
+/* Decides how dimension 1 is made and makes every array it needs for a
+ * sweep of `blocks` row blocks; fills and leaves the table unsorted.  On
+ * the calling thread, before any worker starts. */
+void dim1plan(workspace *w, const double *x, int n, int N, double eps, int blocks, dimension1 *d);
+
+/* The serial part: the sort, then the windows or the scans, and the sums.
+ * Allocates nothing. */
+void dim1run(const dimension1 *d, dim1sums *out);
+
+/* Words [u0, u0 + count) of row r of dimension 1 (r >= n: an empty row),
+ * once dim1run has run. */
+void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out);
 
 #endif

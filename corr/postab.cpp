@@ -1,5 +1,4 @@
-/* The shared position table, kept in the module's work arrays, and its
- * comparator. */
+/* The position table of a workspace, its sorts and its comparator. */
 #include "postab.h"
 
 #include <algorithm>
@@ -26,9 +25,8 @@ int comp(const void *a, const void *b)
     return xnan == ynan ? 0 : (xnan ? 1 : -1);
 }
 
-posrec *postab_get(int n)
+posrec *postab_get(workspace *w, int n)
 {
-    workspace *w = modulework();
     if (!w->table || w->tablen != n) {
         std::free(w->table);
         w->table = nullptr;
@@ -38,9 +36,9 @@ posrec *postab_get(int n)
     return w->table;
 }
 
-posrec *postab_sort(int count)
+posrec *postab_sort(workspace *w, int count)
 {
-    posrec *table = modulework()->table;
+    posrec *table = w->table;
     std::sort(table, table + count, [](const posrec &a, const posrec &b) { return comp(&a, &b) < 0; });
     return count > 0 ? table + count - 1 : nullptr;
 }
@@ -54,9 +52,8 @@ static inline std::uint64_t sortkey(double v)
     return b >> 63 ? ~b : b | 0x8000000000000000ull;
 }
 
-void postab_spare(int count)
+void postab_spare(workspace *w, int count)
 {
-    workspace *w = modulework();
     if (!w->spare || w->sparelen < count) {
         std::free(w->spare);
         w->spare = nullptr;
@@ -65,12 +62,11 @@ void postab_spare(int count)
     }
 }
 
-void postab_radix(int count)
+void postab_radix(workspace *w, int count)
 {
-    workspace *w = modulework();
     if (count < 2)
         return;
-    postab_spare(count);
+    postab_spare(w, count);
     /* every digit's histogram in one pass; digits that all keys share are
      * passed over.  Eleven-bit digits: six passes over the table in place
      * of eight for bytes, with histograms that still sit in the cache */
@@ -100,13 +96,4 @@ void postab_radix(int count)
     }
     if (from != w->table)
         std::memcpy(w->table, from, static_cast<std::size_t>(count) * sizeof(posrec));
-}
-
-void postab_free()
-{
-    workspace *w = modulework();
-    std::free(w->table);
-    std::free(w->spare);
-    w->table = w->spare = nullptr;
-    w->tablen = w->sparelen = 0;
 }

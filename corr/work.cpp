@@ -1,27 +1,51 @@
-/* The one instance of the work arrays, made and released on the calling
- * thread.  A plain aggregate of pointers and integers: it is zero at load,
- * with nothing run to make it so. */
+/* Workspaces: made, sized and released on the calling thread. */
 #include "work.h"
 
 #include <cstdlib>
 
+#include "kernels.h"
 #include "memory.h"
+#include "threads.h"
 
-static workspace work;
-
-workspace *modulework()
+workspace *workspace_new(const fkcsettings *settings)
 {
-    return &work;
+    workspace *w = static_cast<workspace *>(zalloc(1, sizeof(workspace)));
+    if (settings)
+        w->set = *settings;
+    return w;
+}
+
+void workspace_free(workspace *w)
+{
+    if (!w)
+        return;
+    freeall(w);
+    std::free(w);
+}
+
+const fkcsettings *workspace_settings(const workspace *w)
+{
+    return &w->set;
+}
+
+int fkcthreads(const fkcsettings *settings)
+{
+    int limit = machinecores(), cap = threadcap();
+    if (cap > 0 && cap < limit)
+        limit = cap;
+    if (settings && settings->threads > 0 && settings->threads < limit)
+        limit = settings->threads;
+    return limit < MAXSLOTS ? limit : MAXSLOTS;
 }
 
 int tilerows(const workspace *w)
 {
-    return w->tilerows > 0 ? w->tilerows : 256;
+    return w->set.tilerows > 0 ? w->set.tilerows : 256;
 }
 
 int tilewords(const workspace *w)
 {
-    return w->tilewords > 0 ? w->tilewords : 256;
+    return w->set.tilewords > 0 ? w->set.tilewords : 256;
 }
 
 int ringstride(const workspace *w)
@@ -98,7 +122,7 @@ const int *makelookup(workspace *w)
     return w->lookup;
 }
 
-void freework(workspace *w)
+void freeall(workspace *w)
 {
     freepoints(w);
     std::free(w->tilestart);
@@ -107,11 +131,7 @@ void freework(workspace *w)
     std::free(w->lookup);
     std::free(w->table);
     std::free(w->spare);
-    int rows = w->tilerows, words = w->tilewords;
-    std::int64_t perthread = w->perthread;
+    fkcsettings kept = w->set;
     *w = workspace{};
-    /* the shape is a setting, not an array */
-    w->tilerows = rows;
-    w->tilewords = words;
-    w->perthread = perthread;
+    w->set = kept;
 }

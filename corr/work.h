@@ -1,22 +1,27 @@
-/* The module's work arrays as one object: the position table, the windows
- * and ranks of dimension 1, the rings and counts of each thread's part of
- * the sweep, the bit-count table, and what the latest call left for the
- * row reader.  The module keeps one instance; everything in it is made on
- * the calling thread, before any worker starts. */
+/* A workspace: the arrays of one caller's calls (the position table, the
+ * windows and ranks of dimension 1, the rings and counts of each thread's
+ * part of the sweep, the bit-count table) and the settings they run with.
+ * Private to the correlation routines; callers hold it through fkc.h.
+ * Everything in it is made on the calling thread, before any worker
+ * starts. */
 #ifndef VELMORA_WORK_H
 #define VELMORA_WORK_H
 
 #include <cstdint>
 
+#include "fkc.h"
 #include "postab.h"
 
 /* Rows of one ring: enough for dimension 16, the largest the sweep raises
  * to, and one more row for the running AND. */
-constexpr int RINGROWS = 17;
-/* Words after the end of every ring row that a vector kernel may touch. */
+constexpr int RINGROWS = MAXDIM + 1;
+/* Words after the end of every ring row that a vector kernel may touch:
+ * none of today's kernels does (raisecount stays within its count), so
+ * this is headroom for a wider one, not a need of the present set. */
 constexpr int RINGSLACK = 16;
 
 struct workspace {
+    fkcsettings set;
     /* position table: the series sorted by value */
     posrec *table;
     int tablen;
@@ -39,18 +44,7 @@ struct workspace {
     std::int64_t *counts;
     /* lookup[v]: set bits among bits 0 ... 14 of v */
     int *lookup;
-    /* tile shape (rows, words), the work that earns a thread one more,
-     * each 0 for the default */
-    int tilerows, tilewords;
-    std::int64_t perthread;
-    /* the latest fast call: n, eps, whether dimension 1 came from ranks,
-     * and the rank shift */
-    int lastn, lastranked, lastshift;
-    double lasteps;
 };
-
-/* The module's one instance. */
-workspace *modulework();
 
 /* The tile shape in force. */
 int tilerows(const workspace *w);
@@ -65,9 +59,6 @@ void makeslots(workspace *w, int slots);
 
 /* The bit-count table, made on first use. */
 const int *makelookup(workspace *w);
-
-/* Releases every array; the next call makes them again. */
-void freework(workspace *w);
 
 /* Words per ring row (with slack) and ring words per slot. */
 int ringstride(const workspace *w);

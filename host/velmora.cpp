@@ -9,15 +9,13 @@
  *
  * Arguments are read through the accessors of the interpreter's value
  * record (oxapi.h), and only after the host's check functions have passed
- * them; a failed check never returns here.  Calls must not overlap: the work
- * arrays are shared by all of them.
+ * them; a failed check never returns here.  The interpreter's calls share
+ * one workspace, made by the first test and released by BdsFree_C, so
+ * they must not overlap, as the interpreter's never do.
  */
 #include <cstdio>
-#include <cstdlib>
 
-#include "../corr/fkc.h"
-#include "../corr/memory.h"
-#include "../stat/cstat.h"
+#include "../stat/bds.h"
 #include "oxapi.h"
 
 #if defined(_WIN32)
@@ -28,6 +26,9 @@
 
 extern "C" VELMORA_EXPORT void OXCALL TestBds_C(OxValue *rtn, OxValue *pv, int nargs);
 extern "C" VELMORA_EXPORT void OXCALL BdsFree_C(OxValue *rtn, OxValue *pv, int nargs);
+
+/* The interpreter's workspace: null at load, with nothing run to make it so. */
+static workspace *hostwork;
 
 void OXCALL TestBds_C(OxValue *rtn, OxValue *pv, int nargs)
 {
@@ -51,16 +52,12 @@ void OXCALL TestBds_C(OxValue *rtn, OxValue *pv, int nargs)
     OxLibValMatMalloc(rtn, 1, M - 1);
     double *row = M > 1 ? OxMat(rtn, 0)[0] : nullptr;
 
-    double *c = static_cast<double *>(std::malloc((M + 1) * sizeof(double)));
-    if (!c)
-        outofmemory();
-    double k;
-    fkc(x, n, &k, c, M, M - 1, eps);
-
-    int N = n - M + 1;
+    if (!hostwork)
+        hostwork = workspace_new(nullptr);
+    bdsout out;
+    bdsrun(hostwork, x, n, M, eps, &out);
     for (int m = 2; m <= M; m++)
-        row[m - 2] = cstat(c[1], c[m], k, m, N);
-    std::free(c);
+        row[m - 2] = out.w[m];
 }
 
 void OXCALL BdsFree_C(OxValue *rtn, OxValue *pv, int nargs)
@@ -68,5 +65,6 @@ void OXCALL BdsFree_C(OxValue *rtn, OxValue *pv, int nargs)
     (void)rtn;
     (void)pv;
     (void)nargs;
-    freeall();
+    workspace_free(hostwork);
+    hostwork = nullptr;
 }

@@ -1,30 +1,23 @@
-/* The test as the entry point runs it, with C(1), C(m) and K kept. */
+/* The test as every caller runs it. */
 #include "bds.h"
 
-#include <mutex>
+#include <cmath>
 
-#include "../corr/fkc.h"
 #include "cstat.h"
 
-static std::mutex worklock; /* the work arrays of fkc serve one call at a time */
-
-BdsValues bdsvalues(const double *x, int n, int M, double eps)
+bool bdsrun(workspace *w, const double *x, int n, int M, double eps, bdsout *out)
 {
-    BdsValues r;
-    r.c.assign(M + 1, 0.0);
-    r.points = n - M + 1;
-    {
-        std::lock_guard<std::mutex> hold(worklock);
-        try {
-            fkc(x, n, &r.k, r.c.data(), M, M - 1, eps);
-        } catch (...) {
-            /* an embedding whose outofmemory throws: give back whatever
-             * the failed call had made before passing the failure on */
-            freeall();
-            throw;
-        }
-    }
+    out->M = M;
+    out->N = n - M + 1;
+    if (!fkccount(w, x, n, M, M - 1, eps, &out->counts))
+        return false;
+    fkcintegrals(&out->counts, &out->k, out->c);
     for (int m = 2; m <= M; m++)
-        r.w.push_back(cstat(r.c[1], r.c[m], r.k, m, r.points));
-    return r;
+        out->w[m] = cstat(out->c[1], out->c[m], out->k, m, out->N);
+    return true;
+}
+
+double pvalue(double w)
+{
+    return std::erfc(std::fabs(w) / std::sqrt(2.0));
 }

@@ -1,22 +1,28 @@
-/* One BDS test through the correlation integrals and the statistic, for
- * programs that link the module's routines directly rather than load the
- * module (the Python and R packages). */
+/* One BDS test, the path every caller takes: the module's entry point,
+ * the program and the packages.  The counts come from fkc's routines on
+ * the caller's workspace, the statistic of each dimension from cstat. */
 #ifndef VELMORA_BDS_H
 #define VELMORA_BDS_H
 
-#include <vector>
+#include "../corr/fkc.h"
 
-struct BdsValues {
-    std::vector<double> w; /* W(2) ... W(M): w[m - 2] */
-    std::vector<double> c; /* C(1) ... C(M): c[m]; c[0] unused */
-    double k;              /* K */
-    int points;            /* N = n - M + 1, on which every dimension is measured */
+/* Everything one test gives, indexed by dimension m = 2 ... M (c[1] is
+ * C(1); entries below 2 of w are unused). */
+struct bdsout {
+    int M, N; /* N = n - M + 1: the points every dimension is measured on */
+    fkccounts counts;
+    double k;
+    double c[MAXDIM + 1];
+    double w[MAXDIM + 1];
 };
 
-/* The test of x[0 ... n - 1] at largest dimension M (2 ... 16) and radius
- * eps.  Calls from several threads are served one at a time, since they
- * share the module's work arrays.  When outofmemory throws, the work
- * arrays are released and the exception passes on. */
-BdsValues bdsvalues(const double *x, int n, int M, double eps);
+/* The test of x[0 ... n - 1] at largest dimension M (1 ... 16) and radius
+ * eps, on w.  false when the settings' stop flag ended it; *out is then
+ * not a result. */
+bool bdsrun(workspace *w, const double *x, int n, int M, double eps, bdsout *out);
+
+/* The two-sided p-value of W from the standard normal, erfc(|W| / sqrt 2);
+ * NaN for a NaN W. */
+double pvalue(double w);
 
 #endif

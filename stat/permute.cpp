@@ -1,60 +1,200 @@
-/* Seeded reorderings and the p-values counted over them. */
+/*
+ * Seeded reorderings and the p-values counted over them.
+ *
+ * Reordering b is a Fisher-Yates shuffle of reordering b - 1, so the
+ * reorderings come one after another; the tests on them need not.  The
+ * costly part of a shuffle is drawing its n - 1 indices, and draw t of a
+ * splitmix64 stream can be had without the t - 1 before it.  So each
+ * thread takes the next b, draws its indices from where the stream stands
+ * for b, waits for b - 1 to be made, copies it, applies its swaps to the
+ * copy and tests that on its own workspace while the next thread makes
+ * b + 1 from it.  A draw is rejected (and the stream moves
+ * one further) with a chance below 2^-33; a thread that drew from a place
+ * that an earlier rejection moved draws again when its turn comes.
+ */
 #include "permute.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+#include "bds.h"
 
 namespace {
 
-struct Rng {
+constexpr std::uint64_t GAMMA = 0x9E3779B97F4A7C15ull;
+
+struct rng {
     std::uint64_t state;
     std::uint64_t next()
     {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        std::uint64_t z = (state += GAMMA);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
-    /* uniform on 0 ... k - 1, without modulo bias */
-    std::uint64_t below(std::uint64_t k)
-    {
-        std::uint64_t limit = UINT64_MAX - UINT64_MAX % k;
-        std::uint64_t r;
-        do
-            r = next();
-        while (r >= limit);
-        return r % k;
-    }
 };
+
+/* The swap partners of one shuffle of n values, drawn from the stream
+ * after `at` draws: j[n - i] for i = n ... 2, uniform on 0 ... i - 1
+ * without modulo bias.  Returns the rejected draws. */
+std::int64_t drawswaps(std::uint64_t seed, std::uint64_t at, int n, std::uint32_t *j)
+{
+    rng r{seed + at * GAMMA};
+    std::int64_t rejected = 0;
+    for (int i = n; i > 1; i--) {
+        std::uint64_t k = static_cast<std::uint64_t>(i);
+        std::uint64_t limit = UINT64_MAX - UINT64_MAX % k;
+        std::uint64_t v;
+        while ((v = r.next()) >= limit)
+            rejected++;
+        j[n - i] = static_cast<std::uint32_t>(v % k);
+    }
+    return rejected;
+}
+
+struct run {
+    run(const permjob &j) : job(j), cols(j.M - 1), current(j.x) {}
+    const permjob &job;
+    int cols;
+    const double *current;                /* reordering `applied` - 1, in the buffer of the thread that made it */
+    std::atomic<std::int64_t> next{0};    /* the next b to take */
+    std::atomic<std::int64_t> applied{0}; /* reorderings applied so far */
+    std::uint64_t rejected = 0;           /* draws rejected before `applied` */
+    std::atomic<int> failed{0};
+    std::exception_ptr error; /* the first failure of a worker, thrown again by the caller */
+    std::mutex errorlock;
+    std::atomic<std::int64_t> calls{0};
+    std::vector<std::vector<std::int64_t>> hits; /* per worker */
+    /* per worker: its copy of the reordering it made last, which the next
+     * turn reads; owned by the run, since that turn may come after the
+     * worker has ended */
+    std::vector<std::vector<double>> copies;
+
+    bool stopped() const
+    {
+        return failed.load(std::memory_order_relaxed) ||
+               (job.stop && job.stop->load(std::memory_order_relaxed));
+    }
+
+    /* Waits for b's turn; false when the run ends first. */
+    bool waitturn(std::int64_t b)
+    {
+        while (applied.load(std::memory_order_acquire) != b) {
+            if (stopped())
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    void work(int slot);
+    void guarded(int slot);
+};
+
+/* A worker's failure (out of memory, in a program whose outofmemory
+ * throws) ends the run and reaches the caller, never the thread's end. */
+void run::guarded(int slot)
+{
+    try {
+        work(slot);
+    } catch (...) {
+        std::lock_guard<std::mutex> hold(errorlock);
+        if (!error)
+            error = std::current_exception();
+        failed.store(1, std::memory_order_relaxed);
+    }
+}
+
+void run::work(int slot)
+{
+    int n = job.n;
+    fkcsettings set{};
+    set.threads = 1;
+    set.stop = job.stop;
+    workspace *w = workspace_new(&set);
+    struct owner {
+        workspace *w;
+        ~owner() { workspace_free(w); }
+    } hold{w};
+    std::vector<double> &y = copies[slot];
+    std::vector<std::uint32_t> j(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
+    std::vector<std::int64_t> &mine = hits[slot];
+    std::uint64_t per = n > 1 ? static_cast<std::uint64_t>(n - 1) : 0;
+    bdsout out;
+    for (;;) {
+        std::int64_t b = next.fetch_add(1, std::memory_order_relaxed);
+        if (b >= job.B || stopped())
+            break;
+        /* where the stream stands for b if no draw before it was rejected */
+        std::int64_t rej = drawswaps(job.seed, static_cast<std::uint64_t>(b) * per, n, j.data());
+        if (!waitturn(b))
+            break;
+        if (rejected != 0)
+            rej = drawswaps(job.seed, static_cast<std::uint64_t>(b) * per + rejected, n, j.data());
+        /* the previous reordering is read once, in order; the swaps then
+         * touch this thread's own copy, which is left for the next turn
+         * to read: this thread writes it again only at a later turn */
+        std::copy(current, current + n, y.begin());
+        for (int i = n; i > 1; i--)
+            std::swap(y[static_cast<std::size_t>(i - 1)], y[j[static_cast<std::size_t>(n - i)]]);
+        current = y.data();
+        rejected += static_cast<std::uint64_t>(rej);
+        applied.store(b + 1, std::memory_order_release);
+
+        for (int e = 0; e < job.radii; e++) {
+            if (!bdsrun(w, y.data(), n, job.M, job.eps[e], &out)) {
+                failed.store(1, std::memory_order_relaxed);
+                break;
+            }
+            for (int m = 2; m <= job.M; m++) {
+                std::size_t at = static_cast<std::size_t>(e) * cols + (m - 2);
+                mine[at] += std::fabs(out.w[m]) >= std::fabs(job.w[at]);
+            }
+            std::int64_t done = calls.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (job.progress)
+                job.progress(done);
+        }
+    }
+}
 
 } // namespace
 
-bool permpvalues(const std::vector<double> &x, const std::vector<std::vector<double>> &w, int B,
-                 std::uint64_t seed, const PermTest &test, const PermProgress &progress,
-                 std::vector<std::vector<double>> *perm)
+bool permpvalues(const permjob &job, std::vector<double> *perm)
 {
-    std::vector<std::vector<long>> hits(w.size());
-    for (std::size_t e = 0; e < w.size(); e++)
-        hits[e].assign(w[e].size(), 0);
-    std::vector<double> y = x, wb;
-    Rng rng{seed};
-    for (int b = 0; b < B; b++) {
-        for (std::size_t i = y.size(); i > 1; i--)
-            std::swap(y[i - 1], y[rng.below(i)]);
-        for (std::size_t e = 0; e < w.size(); e++) {
-            if (!test(y, e, &wb))
-                return false;
-            for (std::size_t m = 0; m < w[e].size() && m < wb.size(); m++)
-                hits[e][m] += std::fabs(wb[m]) >= std::fabs(w[e][m]);
+    fkcsettings cap{};
+    cap.threads = job.threads;
+    std::int64_t want = fkcthreads(&cap);
+    if (want > job.B)
+        want = job.B > 0 ? job.B : 1;
+    run r(job);
+    std::size_t cells = static_cast<std::size_t>(job.radii) * r.cols;
+    r.hits.assign(static_cast<std::size_t>(want), std::vector<std::int64_t>(cells, 0));
+    r.copies.assign(static_cast<std::size_t>(want), std::vector<double>(static_cast<std::size_t>(job.n)));
+    std::vector<std::thread> crew;
+    for (int s = 1; s < want; s++) {
+        try {
+            crew.emplace_back(&run::guarded, &r, s);
+        } catch (...) {
+            break; /* fewer threads: the ones there take every reordering */
         }
-        if (progress)
-            progress(b + 1);
     }
-    perm->assign(w.size(), {});
-    for (std::size_t e = 0; e < w.size(); e++) {
-        (*perm)[e].resize(w[e].size());
-        for (std::size_t m = 0; m < w[e].size(); m++)
-            (*perm)[e][m] = std::isnan(w[e][m]) ? NAN : (1.0 + hits[e][m]) / (B + 1.0);
+    r.guarded(0);
+    for (std::thread &t : crew)
+        t.join();
+    if (r.error)
+        std::rethrow_exception(r.error);
+    if (r.stopped())
+        return false;
+    perm->assign(cells, 0.0);
+    for (std::size_t c = 0; c < cells; c++) {
+        std::int64_t total = 0;
+        for (const std::vector<std::int64_t> &h : r.hits)
+            total += h[c];
+        (*perm)[c] = std::isnan(job.w[c]) ? NAN : (1.0 + static_cast<double>(total)) / (static_cast<double>(job.B) + 1.0);
     }
     return true;
 }

@@ -13,51 +13,41 @@
 #include "../corr/fkc.h"
 #include "../corr/kernels.h"
 #include "../corr/threads.h"
-#include "../corr/work.h"
 #include "capture.h"
+#include "hooks.h"
 #include "oracle.h"
 #include "series.h"
 
 static const double inf = std::numeric_limits<double>::infinity();
 static const double nan_ = std::numeric_limits<double>::quiet_NaN();
 
-/* Tile shape, and the work that earns a thread (1: every call takes all
- * the threads it may); restored to the defaults on leaving. */
-static void setshape(int rows, int words, std::int64_t perthread)
+/* Tile shape, the work that earns a thread (1: every call takes all the
+ * threads it may), the thread count and the kernel set of the calls a test
+ * makes. */
+static fkcsettings shape(int rows, int words, std::int64_t perthread, int threads = 0, const kernels *k = nullptr)
 {
-    workspace *w = modulework();
-    w->tilerows = rows;
-    w->tilewords = words;
-    w->perthread = perthread;
+    fkcsettings s{};
+    s.tilerows = rows;
+    s.tilewords = words;
+    s.perthread = perthread;
+    s.threads = threads;
+    s.kern = k;
+    return s;
 }
 
-struct Shape {
-    Shape(int rows, int words, std::int64_t perthread) { setshape(rows, words, perthread); }
-    ~Shape()
-    {
-        freeall();
-        setshape(0, 0, 0);
-        unsetenv("VELMORA_THREADS");
-        forcekernels(nullptr);
-    }
-};
-
-static void setthreads(int count)
+static Integrals fast(const fkcsettings &set, const std::vector<double> &x, int maxm, int remove, double eps)
 {
-    setenv("VELMORA_THREADS", std::to_string(count).c_str(), 1);
-}
-
-static Integrals fast(const std::vector<double> &x, int maxm, int remove, double eps)
-{
+    Work w(set);
     Integrals r{0, std::vector<double>(maxm + 1, -7.0)};
-    fkc(x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps);
+    fkc(w, x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps);
     return r;
 }
 
 static Integrals slow(const std::vector<double> &x, int maxm, int remove, double eps)
 {
+    Work w;
     Integrals r{0, std::vector<double>(maxm + 1, -7.0)};
-    capture([&] { fkc_slow(x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps); });
+    capture([&] { fkc_slow(w, x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps); });
     return r;
 }
 
@@ -83,7 +73,6 @@ static std::vector<double> withnonfinite(std::vector<double> x)
  * the machine's count of threads share each call. */
 TEST(Band, AnyThreadCountGivesTheSameIntegrals)
 {
-    Shape shape(7, 3, 1);
     struct Case {
         std::vector<double> x;
         int maxm, remove;
@@ -110,10 +99,9 @@ TEST(Band, AnyThreadCountGivesTheSameIntegrals)
         if (cs.reference && static_cast<int>(cs.x.size()) >= cs.maxm - 1)
             expectsame(slow(cs.x, cs.maxm, cs.remove, cs.eps), want, cs.maxm, "reference");
         for (int threads : counts) {
-            setthreads(threads);
             std::string what = "n=" + std::to_string(cs.x.size()) + " eps=" + std::to_string(cs.eps) +
                                " threads=" + std::to_string(threads);
-            expectsame(fast(cs.x, cs.maxm, cs.remove, cs.eps), want, cs.maxm, what);
+            expectsame(fast(shape(7, 3, 1, threads), cs.x, cs.maxm, cs.remove, cs.eps), want, cs.maxm, what);
         }
     }
 }
@@ -122,38 +110,39 @@ TEST(Band, AnyThreadCountGivesTheSameIntegrals)
  * cap or the processors. */
 TEST(Band, ThreadsEarned)
 {
-    Shape shape(0, 0, 0);
+    Work w;
     int cores = machinecores();
-    EXPECT_EQ(callthreads(500, 5), 1);
-    EXPECT_EQ(callthreads(1000000, 1), 1);
-    EXPECT_EQ(callthreads(0, 16), 1);
-    EXPECT_EQ(callthreads(1000000, 16), cores);
+    EXPECT_EQ(callthreads(w, 500, 500, 5), 1);
+    EXPECT_EQ(callthreads(w, 1000000, 1000000, 1), 1);
+    EXPECT_EQ(callthreads(w, 0, 0, 16), 1);
+    EXPECT_EQ(callthreads(w, 1000000, 1000000, 16), cores);
     struct Case {
         const char *value;
         int want;
     } caps[] = {{"1", 1}, {"2", cores < 2 ? cores : 2}, {"0", cores}, {"-3", cores}, {"x", cores}, {"4x", cores}};
     for (const Case &c : caps) {
         setenv("VELMORA_THREADS", c.value, 1);
-        EXPECT_EQ(callthreads(1000000, 16), c.want) << "VELMORA_THREADS=" << c.value;
+        EXPECT_EQ(callthreads(w, 1000000, 1000000, 16), c.want) << "VELMORA_THREADS=" << c.value;
     }
+    unsetenv("VELMORA_THREADS");
+    /* the settings' cap, below the processors */
+    Work two(shape(0, 0, 0, 2));
+    EXPECT_EQ(callthreads(two, 1000000, 1000000, 16), cores < 2 ? cores : 2);
 }
 
 /* Every kernel set this processor runs, and tiles wider than a vector
  * step, give the portable set's integrals. */
 TEST(Band, EveryKernelSetAgrees)
 {
-    Shape shape(40, 70, 1);
     int count;
     const kernels *const *sets = allkernels(&count);
     ASSERT_GE(count, 1);
     EXPECT_STREQ(sets[0]->name, "portable");
     std::vector<double> x = normalseries(11, 3000);
     for (double eps : {0.3, 1.0, 3.0}) {
-        forcekernels(sets[0]);
-        Integrals want = fast(x, 16, 15, eps);
+        Integrals want = fast(shape(40, 70, 1, 0, sets[0]), x, 16, 15, eps);
         for (int s = 1; s < count; s++) {
-            forcekernels(sets[s]);
-            expectsame(fast(x, 16, 15, eps), want, 16, std::string(sets[s]->name) + " eps=" + std::to_string(eps));
+            expectsame(fast(shape(40, 70, 1, 0, sets[s]), x, 16, 15, eps), want, 16, std::string(sets[s]->name) + " eps=" + std::to_string(eps));
         }
     }
 }
@@ -174,11 +163,11 @@ TEST(Band, BucketedRanksGiveExactRows)
     };
     for (const Case &cs : cases) {
         int n = static_cast<int>(cs.x.size());
-        fast(cs.x, 1, 0, cs.eps);
+        Work w;
         std::vector<std::uint16_t> row(n / 15 + 2);
         for (int i : {0, 1, 77, n / 2, n - 40, n - 2}) {
             for (int m : {1, 2}) {
-                ASSERT_EQ(gridrow(cs.x.data(), i, m, row.data()), (n - 1 - i) / 15 + 1);
+                ASSERT_EQ(gridrow(w, cs.x.data(), n, cs.eps, i, m, row.data()), (n - 1 - i) / 15 + 1);
                 for (int j = i + 1; j + m - 1 < n; j++) {
                     bool want = true;
                     for (int k = 0; k < m; k++)
@@ -190,5 +179,4 @@ TEST(Band, BucketedRanksGiveExactRows)
             }
         }
     }
-    freeall();
 }

@@ -484,32 +484,6 @@ TEST(Cli, WriteErrors)
     }
 }
 
-TEST(Cli, ModuleThatCannotBeUsed)
-{
-    std::string input = lines(normalseries(1, 40));
-    Ran r = run({"--module", "/nonexistent/velmora.so"}, input);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot load module /nonexistent/velmora.so"), std::string::npos) << r.err;
-    /* a bare name is a file in the working directory */
-    char dir[] = "/tmp/velmora-module-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string link = std::string(dir) + "/velmora.so";
-    ASSERT_EQ(symlink(VELMORA_MODULE, link.c_str()), 0);
-    r = run({"--module", "velmora.so", "-f", "csv"}, input, Out::captured, dir);
-    Ran beside = run({"-f", "csv"}, input);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, beside.out);
-    r = run({"--module", "velmora.so"}, input);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot load module ./velmora.so"), std::string::npos) << r.err;
-    unlink(link.c_str());
-    rmdir(dir);
-    /* a shared object without the entry points */
-    r = run({"--module", OXHOST_LIBRARY}, input);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("has no function TestBds_C"), std::string::npos) << r.err;
-}
-
 TEST(Cli, PermutationsRepeatWithASeed)
 {
     std::string input = lines(normalseries(6, 150));

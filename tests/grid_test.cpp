@@ -5,27 +5,23 @@
 #include <vector>
 
 #include "../corr/fkc.h"
+#include "hooks.h"
 #include "series.h"
 
-static std::vector<std::uint16_t> readrow(const std::vector<double> &x, int i, int m)
+static std::vector<std::uint16_t> readrow(const std::vector<double> &x, double eps, int i, int m)
 {
+    Work w;
     std::vector<std::uint16_t> row(x.size() / 15 + 2);
-    row.resize(static_cast<std::size_t>(gridrow(x.data(), i, m, row.data())));
+    row.resize(static_cast<std::size_t>(gridrow(w, x.data(), static_cast<int>(x.size()), eps, i, m, row.data())));
     return row;
 }
 
-static bool pairbit(const std::vector<double> &x, int i, int j, int m)
+static bool pairbit(const std::vector<double> &x, double eps, int i, int j, int m)
 {
-    std::vector<std::uint16_t> row = readrow(x, i, m);
+    std::vector<std::uint16_t> row = readrow(x, eps, i, m);
     int p = j - i - 1;
     EXPECT_LT(p / 15, static_cast<int>(row.size()));
     return row[p / 15] >> (14 - p % 15) & 1;
-}
-
-static void run(const std::vector<double> &x, int maxm, int remove, double eps)
-{
-    double k, c[20];
-    fkc(x.data(), static_cast<int>(x.size()), &k, c, maxm, remove, eps);
 }
 
 TEST(Grid, LayoutOfSixteen)
@@ -35,21 +31,19 @@ TEST(Grid, LayoutOfSixteen)
     for (int i = 0; i < 16; i++)
         x[i] = 10.0 * i;
     x[1] = x[15] = 0;
-    run(x, 1, 0, 0.5);
-    std::vector<std::uint16_t> row0 = readrow(x, 0, 1);
+    std::vector<std::uint16_t> row0 = readrow(x, 0.5, 0, 1);
     ASSERT_EQ(row0.size(), 2u);
     EXPECT_EQ(row0[0], 0x4001); /* (0, 1) in bit 14, (0, 15) in bit 0 */
     EXPECT_EQ(row0[1], 0);      /* the word with no pair */
-    std::vector<std::uint16_t> row1 = readrow(x, 1, 1);
+    std::vector<std::uint16_t> row1 = readrow(x, 0.5, 1, 1);
     ASSERT_EQ(row1.size(), 1u);
     EXPECT_EQ(row1[0], 1 << 1); /* (1, 15): position 13 */
     for (int i = 2; i < 16; i++) {
-        std::vector<std::uint16_t> row = readrow(x, i, 1);
+        std::vector<std::uint16_t> row = readrow(x, 0.5, i, 1);
         EXPECT_EQ(row.size(), 1u);
         EXPECT_EQ(row[0], 0);
     }
-    EXPECT_EQ(readrow(x, 16, 1).size(), 0u);
-    freeall();
+    EXPECT_EQ(readrow(x, 0.5, 16, 1).size(), 0u);
 }
 
 TEST(Grid, TailMasks)
@@ -101,10 +95,9 @@ TEST(Grid, BitsMeanHistoriesWithinEps)
             x[5] = x[6] = inf;
             x[20] = -inf;
         }
-        run(x, 1, 0, cs.eps);
         for (int m : cs.dims) {
             for (int i = 0; i + m <= n; i++) {
-                std::vector<std::uint16_t> row = readrow(x, i, m);
+                std::vector<std::uint16_t> row = readrow(x, cs.eps, i, m);
                 for (int j = i + 1; j <= n - m; j++) {
                     bool want = true;
                     for (int k = 0; k < m; k++)
@@ -116,11 +109,10 @@ TEST(Grid, BitsMeanHistoriesWithinEps)
             }
             if (m >= 2) {
                 for (int i = 0; i <= n - 3; i++)
-                    EXPECT_FALSE(pairbit(x, i, n - 1, m));
+                    EXPECT_FALSE(pairbit(x, cs.eps, i, n - 1, m));
             }
         }
     }
-    freeall();
 }
 
 /* Direct calls with remove above maxm - 1, and N <= 0: the counts follow
@@ -129,7 +121,8 @@ TEST(Grid, CountsWithLargerRemove)
 {
     std::vector<double> x = tiedseries(11, 70);
     double k, c[8];
-    fkc(x.data(), 70, &k, c, 3, 10, 0.5);
+    Work w;
+    fkc(w, x.data(), 70, &k, c, 3, 10, 0.5);
     int N = 60;
     long pairs = 0;
     for (int i = 0; i < N; i++)
@@ -137,5 +130,4 @@ TEST(Grid, CountsWithLargerRemove)
             pairs += std::fabs(x[i] - x[j]) <= 0.5 && std::fabs(x[i + 1] - x[j + 1]) <= 0.5 &&
                      std::fabs(x[i + 2] - x[j + 2]) <= 0.5;
     EXPECT_EQ(c[3], 2.0 * pairs / (N * (N - 1.0)));
-    freeall();
 }

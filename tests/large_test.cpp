@@ -20,7 +20,7 @@ constexpr int M = 16;
 constexpr int VALUES = 2 * (M + 1); /* k and c[1 ... M], twice */
 
 /* In a child limited to 1 GB of address space: the integrals on the
- * threads the call earns, then with VELMORA_THREADS=1. */
+ * threads the call earns, then on one thread. */
 static bool twocalls(const std::vector<double> &x, double eps, double *out)
 {
     int fds[2];
@@ -38,10 +38,14 @@ static bool twocalls(const std::vector<double> &x, double eps, double *out)
             _exit(4);
         double r[VALUES];
         int n = static_cast<int>(x.size());
-        unsetenv("VELMORA_THREADS");
-        fkc(x.data(), n, &r[0], r, M, M - 1, eps);
-        setenv("VELMORA_THREADS", "1", 1);
-        fkc(x.data(), n, &r[M + 1], r + M + 1, M, M - 1, eps);
+        workspace *all = workspace_new(nullptr);
+        fkc(all, x.data(), n, &r[0], r, M, M - 1, eps);
+        workspace_free(all);
+        fkcsettings one{};
+        one.threads = 1;
+        workspace *w = workspace_new(&one);
+        fkc(w, x.data(), n, &r[M + 1], r + M + 1, M, M - 1, eps);
+        workspace_free(w);
         /* r[0] then holds K; c[1 ... M] follow it */
         ssize_t put = write(fds[1], r, sizeof r);
         _exit(put == static_cast<ssize_t>(sizeof r) ? 0 : 5);

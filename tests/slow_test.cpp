@@ -10,6 +10,7 @@
 
 #include "../corr/fkc.h"
 #include "capture.h"
+#include "hooks.h"
 #include "oracle.h"
 #include "series.h"
 
@@ -18,17 +19,17 @@ struct Result {
     std::vector<double> c;
 };
 
-static Result runfast(const std::vector<double> &x, int maxm, int remove, double eps)
+static Result runfast(workspace *w, const std::vector<double> &x, int maxm, int remove, double eps)
 {
     Result r{0, std::vector<double>(maxm + 2, -7.0)};
-    fkc(x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps);
+    fkc(w, x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps);
     return r;
 }
 
-static Result runslow(const std::vector<double> &x, int maxm, int remove, double eps, std::string *out = nullptr)
+static Result runslow(workspace *w, const std::vector<double> &x, int maxm, int remove, double eps, std::string *out = nullptr)
 {
     Result r{0, std::vector<double>(maxm + 2, -7.0)};
-    std::string text = capture([&] { fkc_slow(x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps); });
+    std::string text = capture([&] { fkc_slow(w, x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps); });
     if (out)
         *out = text;
     return r;
@@ -48,6 +49,7 @@ static void expectequal(const Result &got, const Result &want, int maxm, const c
 
 TEST(Slow, AgreesWithFastAndOracle)
 {
+    Work w;
     Rng pick(3);
     for (int trial = 0; trial < 60; trial++) {
         int n = trial < 8 ? trial + 1 : 2 + pick.below(220);
@@ -59,13 +61,13 @@ TEST(Slow, AgreesWithFastAndOracle)
         const double radii[] = {0.0, -1.0, 0.5, 0.25, 1.0, 3.0};
         double eps = radii[pick.below(6)];
         Integrals want = oracle_integrals(x, maxm, remove, eps);
-        Result slow = runslow(x, maxm, remove, eps);
+        Result slow = runslow(w, x, maxm, remove, eps);
         expectequal(slow, want, maxm, "slow");
-        expectequal(slow, runfast(x, maxm, remove, eps), maxm, "slow vs fast");
+        expectequal(slow, runfast(w, x, maxm, remove, eps), maxm, "slow vs fast");
         EXPECT_EQ(slow.c[0], -7.0);
         EXPECT_EQ(slow.c[maxm + 1], -7.0);
     }
-    freeall();
+    freeall(w);
 }
 
 /* Every measured point counts itself: a radius that admits no pair, or a
@@ -73,6 +75,7 @@ TEST(Slow, AgreesWithFastAndOracle)
  * of pairs of distinct points), not at values fixed by N alone. */
 TEST(Slow, PointsCountThemselvesWhateverEps)
 {
+    Work w;
     const double nan_ = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         std::vector<double> x;
@@ -87,7 +90,7 @@ TEST(Slow, PointsCountThemselvesWhateverEps)
         {{2, 2, nan_, 2, 2, 7, 7}, 0.5, 12.0 / 20, 24.0 / 60},
     };
     for (const Case &cs : cases) {
-        Result fast = runfast(cs.x, 3, 2, cs.eps);
+        Result fast = runfast(w, cs.x, 3, 2, cs.eps);
         EXPECT_EQ(fast.c[1], cs.c1) << "eps " << cs.eps;
         EXPECT_EQ(fast.k, cs.k) << "eps " << cs.eps;
         if (cs.c1 == 0) {
@@ -98,18 +101,19 @@ TEST(Slow, PointsCountThemselvesWhateverEps)
         /* the reference routine's norms and distances pass over NaN
          * coordinates, so it is held to the others on numbers only */
         if (std::all_of(cs.x.begin(), cs.x.end(), [](double v) { return std::isfinite(v); }))
-            expectequal(runslow(cs.x, 3, 2, cs.eps), fast, 3, "slow vs fast");
+            expectequal(runslow(w, cs.x, 3, 2, cs.eps), fast, 3, "slow vs fast");
     }
-    freeall();
+    freeall(w);
 }
 
 /* The origin holds no more than the norms need: dimensions past fifty. */
 TEST(Slow, DimensionsBeyondFifty)
 {
+    Work w;
     std::vector<double> x = tiedseries(4, 70);
-    Result slow = runslow(x, 55, 54, 1.0);
+    Result slow = runslow(w, x, 55, 54, 1.0);
     expectequal(slow, oracle_integrals(x, 55, 54, 1.0), 55, "maxm 55");
-    freeall();
+    freeall(w);
 }
 
 static std::string block(int histories)
@@ -122,25 +126,27 @@ static std::string block(int histories)
 
 TEST(Slow, ProgressLines)
 {
+    Work w;
     std::string out;
-    runslow(normalseries(1, 30), 1, 0, 0.5, &out);
+    runslow(w, normalseries(1, 30), 1, 0, 0.5, &out);
     EXPECT_EQ(out, "");
 
     /* n = 4: dimensions 4 and 5 hold one history and none */
-    runslow({1, 1, 1, 1}, 5, 0, 0.5, &out);
+    runslow(w, {1, 1, 1, 1}, 5, 0, 0.5, &out);
     EXPECT_EQ(out, block(3) + "3\n" + block(2) + "1\n" + block(1) + "0\n" + block(0) + "0\n");
 
     /* 101 histories print position 0 alone, 102 print 0 and 100 */
-    runslow(normalseries(2, 102), 2, 1, -1.0, &out);
+    runslow(w, normalseries(2, 102), 2, 1, -1.0, &out);
     EXPECT_EQ(out, "sort on\nstart search\n0\ncount = 0\n");
-    runslow(normalseries(2, 103), 2, 1, -1.0, &out);
+    runslow(w, normalseries(2, 103), 2, 1, -1.0, &out);
     EXPECT_EQ(out, "sort on\nstart search\n0\n100\ncount = 0\n");
-    freeall();
+    freeall(w);
 }
 
 /* Either routine may come first, after a release or a change of length. */
 TEST(Slow, InterleavedWithFast)
 {
+    Work w;
     struct Step {
         bool slow;
         int n;
@@ -150,10 +156,10 @@ TEST(Slow, InterleavedWithFast)
                  {false, 30, false}, {true, 200, false}, {false, 30, false}};
     for (const Step &st : steps) {
         std::vector<double> x = normalseries(st.n, st.n);
-        Result got = st.slow ? runslow(x, 4, 3, 0.6) : runfast(x, 4, 3, 0.6);
+        Result got = st.slow ? runslow(w, x, 4, 3, 0.6) : runfast(w, x, 4, 3, 0.6);
         expectequal(got, oracle_integrals(x, 4, 3, 0.6), 4, st.slow ? "slow" : "fast");
         if (st.release)
-            freeall();
+            freeall(w);
     }
-    freeall();
+    freeall(w);
 }

@@ -149,8 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
             finite = finite && std::isfinite(v);
         if (finite) {
             double kf, ks, cf[18], cs[18];
-            fkc(x.data(), n, &kf, cf, M, M - 1, eps);
-            fkc_slow(x.data(), n, &ks, cs, M, M - 1, eps);
+            workspace *w = workspace_new(nullptr);
+            fkc(w, x.data(), n, &kf, cf, M, M - 1, eps);
+            fkc_slow(w, x.data(), n, &ks, cs, M, M - 1, eps);
+            workspace_free(w);
             if (!samedouble(kf, ks))
                 fault("K: fkc vs fkc_slow", kf, ks);
             for (int m = 1; m <= M; m++)

@@ -1,0 +1,26 @@
+/* A row of the pair grid, made and raised as the sweep makes it. */
+#include "hooks.h"
+
+#include <vector>
+
+#include "../corr/band.h"
+#include "../corr/pairs.h"
+
+int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std::uint16_t *row)
+{
+    if (i < 0 || i >= n || m < 1)
+        return 0;
+    makelookup(w);
+    dimension1 d;
+    dim1plan(w, x, n, n, eps, rowblocks(w, n), &d);
+    dim1sums sums;
+    dim1run(&d, &sums);
+    int words = rowwords(n, i);
+    makerow(&d, i, 0, words, row);
+    std::vector<std::uint16_t> next(static_cast<std::size_t>(words));
+    for (int k = 1; k < m; k++) {
+        makerow(&d, i + k, 0, words, next.data());
+        d.k->raisecount(row, next.data(), words, w->lookup);
+    }
+    return words;
+}

@@ -1,0 +1,27 @@
+/* What the tests look at inside the correlation routines: a row of the
+ * pair grid, and a workspace that a test owns for its own calls. */
+#ifndef VELMORA_TESTS_HOOKS_H
+#define VELMORA_TESTS_HOOKS_H
+
+#include <cstdint>
+
+#include "../corr/fkc.h"
+
+/* Row i of dimension m of the pair grid of x[0 ... n - 1] at radius eps,
+ * untouched by the tail masks, into row (rowwords words: n - 1 - i pairs
+ * and the last, spare bits); returns the word count, 0 when there is no
+ * such row.  Made on w, as fkc makes it. */
+int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std::uint16_t *row);
+
+/* A workspace released when the test leaves its scope. */
+struct Work {
+    workspace *w;
+    explicit Work(const fkcsettings *s = nullptr) : w(workspace_new(s)) {}
+    explicit Work(const fkcsettings &s) : w(workspace_new(&s)) {}
+    ~Work() { workspace_free(w); }
+    Work(const Work &) = delete;
+    Work &operator=(const Work &) = delete;
+    operator workspace *() const { return w; }
+};
+
+#endif

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "../../corr/fkc.h"
 #include "../../stat/bds.h"
 #include "../../stat/permute.h"
 #include "../../stat/sd.h"
@@ -25,10 +26,11 @@ namespace py = pybind11;
 
 namespace {
 
-BdsValues runone(const std::vector<double> &x, int M, double eps)
-{
-    return bdsvalues(x.data(), static_cast<int>(x.size()), M, eps);
-}
+/* A workspace for one call, released however the call ends. */
+struct Work {
+    workspace *w = workspace_new(nullptr);
+    ~Work() { workspace_free(w); }
+};
 
 /* One row per radius; stat, pvalue, cm and perm hold M - 1 columns. */
 struct Results {
@@ -39,30 +41,23 @@ struct Results {
 Results runall(const std::vector<double> &x, int M, const std::vector<double> &eps, int B, std::uint64_t seed)
 {
     Results r;
-    std::vector<std::vector<double>> w;
+    Work work;
+    bdsout v;
+    int n = static_cast<int>(x.size());
     for (double e : eps) {
-        BdsValues v = runone(x, M, e);
-        r.points = v.points;
+        bdsrun(work.w, x.data(), n, M, e, &v);
+        r.points = v.N;
         r.c1.push_back(v.c[1]);
         r.k.push_back(v.k);
         for (int m = 2; m <= M; m++) {
-            r.stat.push_back(v.w[m - 2]);
-            r.pvalue.push_back(std::erfc(std::fabs(v.w[m - 2]) / std::sqrt(2.0)));
+            r.stat.push_back(v.w[m]);
+            r.pvalue.push_back(pvalue(v.w[m]));
             r.cm.push_back(v.c[m]);
         }
-        w.push_back(v.w);
     }
     if (B > 0) {
-        std::vector<std::vector<double>> perm;
-        permpvalues(
-            x, w, B, seed,
-            [&](const std::vector<double> &y, std::size_t e, std::vector<double> *wb) {
-                *wb = runone(y, M, eps[e]).w;
-                return true;
-            },
-            nullptr, &perm);
-        for (const std::vector<double> &row : perm)
-            r.perm.insert(r.perm.end(), row.begin(), row.end());
+        permjob job{x.data(), n, M, eps.data(), static_cast<int>(eps.size()), r.stat.data(), B, seed, 0, nullptr, {}};
+        permpvalues(job, &r.perm);
     }
     return r;
 }

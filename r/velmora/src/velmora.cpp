@@ -14,13 +14,18 @@
 #include <R_ext/Rdynload.h>
 #include <Rinternals.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <thread>
 #include <vector>
 
+#include "corr/fkc.h"
 #include "stat/bds.h"
 #include "stat/permute.h"
 #include "stat/sd.h"
@@ -49,33 +54,56 @@ const char *run(const std::vector<double> &x, int M, const std::vector<double> &
 {
     int n = static_cast<int>(x.size());
     std::size_t R = radius.size(), D = M - 1;
-    std::vector<std::vector<double>> w(R);
+    std::vector<double> w(R * D);
+    struct owner {
+        workspace *w = workspace_new(nullptr);
+        ~owner() { workspace_free(w); }
+    } work;
+    bdsout v;
     for (std::size_t e = 0; e < R; e++) {
-        BdsValues v = bdsvalues(x.data(), n, M, radius[e]);
-        w[e] = v.w;
+        if (interrupted())
+            return "interrupted";
+        bdsrun(work.w, x.data(), n, M, radius[e], &v);
         out.c1[e] = v.c[1];
         out.k[e] = v.k;
         for (std::size_t d = 0; d < D; d++) {
             /* column-major R matrices, radius by dimension */
-            out.w[e + d * R] = v.w[d];
-            out.p[e + d * R] = std::erfc(std::fabs(v.w[d]) / std::sqrt(2.0));
+            w[e * D + d] = v.w[d + 2];
+            out.w[e + d * R] = v.w[d + 2];
+            out.p[e + d * R] = pvalue(v.w[d + 2]);
             out.cm[e + d * R] = v.c[d + 2];
         }
     }
     if (B == 0)
         return "";
-    std::vector<std::vector<double>> perm;
-    PermTest test = [&](const std::vector<double> &y, std::size_t e, std::vector<double> *wb) {
-        if (interrupted())
-            return false;
-        *wb = bdsvalues(y.data(), n, M, radius[e]).w;
-        return true;
-    };
-    if (!permpvalues(x, w, B, seed, test, PermProgress(), &perm))
+    /* the run stops between tiles once the flag is set; the calling thread
+     * looks for an interrupt while the workers run */
+    std::atomic<int> stop{0};
+    std::vector<double> perm;
+    permjob job{x.data(), n, M, radius.data(), static_cast<int>(R), w.data(), B, seed, 0, &stop, {}};
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread runner([&] {
+        try {
+            done = permpvalues(job, &perm);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        stop.store(2);
+    });
+    while (stop.load() != 2) {
+        if (stop.load() == 0 && interrupted())
+            stop.store(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    runner.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!done)
         return "interrupted";
     for (std::size_t e = 0; e < R; e++)
         for (std::size_t d = 0; d < D; d++)
-            out.perm[e + d * R] = perm[e][d];
+            out.perm[e + d * R] = perm[e * D + d];
     return "";
 }
 

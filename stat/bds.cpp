@@ -7,14 +7,21 @@
 
 bool bdsrun(workspace *w, const double *x, int n, int M, double eps, bdsout *out)
 {
-    out->M = M;
-    out->N = n - M + 1;
-    if (!fkccount(w, x, n, M, M - 1, eps, &out->counts))
+    fkccounts counts;
+    if (!fkccount(w, x, n, M, M - 1, eps, &counts))
         return false;
-    fkcintegrals(&out->counts, &out->k, out->c);
+    bdsfromcounts(&counts, M, out);
+    return true;
+}
+
+void bdsfromcounts(const fkccounts *counts, int M, bdsout *out)
+{
+    out->M = M;
+    out->N = counts->N;
+    out->counts = *counts;
+    fkcintegrals(counts, &out->k, out->c);
     for (int m = 2; m <= M; m++)
         out->w[m] = cstat(out->c[1], out->c[m], out->k, m, out->N);
-    return true;
 }
 
 double pvalue(double w)

@@ -21,6 +21,10 @@ struct bdsout {
  * not a result. */
 bool bdsrun(workspace *w, const double *x, int n, int M, double eps, bdsout *out);
 
+/* The rest of a test from its counts (counts->maxm = M), as bdsrun forms
+ * it: for callers that add the counts of parts of the pair triangle. */
+void bdsfromcounts(const fkccounts *counts, int M, bdsout *out);
+
 /* The two-sided p-value of W from the standard normal, erfc(|W| / sqrt 2);
  * NaN for a NaN W. */
 double pvalue(double w);

@@ -18,6 +18,19 @@
 #include <unistd.h>
 #endif
 
+/* The module loads on every glibc from 2.17: the thread functions are
+ * bound to their first versions, which glibc keeps for ever (since 2.34 in
+ * libc itself, before that in libpthread, which the module also names),
+ * not to the versions of 2.34 that a new toolchain picks.  (A sanitizer's
+ * own thread functions take their place in the sanitizer builds.) */
+#if defined(__linux__) && defined(__x86_64__) && defined(__GLIBC__) && !defined(VELMORA_SANITIZED)
+__asm__(".symver pthread_create,pthread_create@GLIBC_2.2.5");
+__asm__(".symver pthread_join,pthread_join@GLIBC_2.2.5");
+__asm__(".symver pthread_attr_init,pthread_attr_init@GLIBC_2.2.5");
+__asm__(".symver pthread_attr_destroy,pthread_attr_destroy@GLIBC_2.2.5");
+__asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@GLIBC_2.2.5");
+#endif
+
 namespace {
 #if defined(_WIN32)
 using handle = HANDLE;

@@ -20,8 +20,11 @@ void bdsfromcounts(const fkccounts *counts, int M, bdsout *out)
     out->N = counts->N;
     out->counts = *counts;
     fkcintegrals(counts, &out->k, out->c);
-    for (int m = 2; m <= M; m++)
+    for (int m = 2; m <= M; m++) {
         out->w[m] = cstat(out->c[1], out->c[m], out->k, m, out->N);
+        out->raw[m] = NAN;
+        out->se[m] = NAN;
+    }
 }
 
 double pvalue(double w)

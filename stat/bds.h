@@ -14,6 +14,8 @@ struct bdsout {
     double k;
     double c[MAXDIM + 1];
     double w[MAXDIM + 1];
+    /* W(m) = raw[m] / se[m] exactly: C(m) - C(1)^m and its standard error */
+    double raw[MAXDIM + 1], se[MAXDIM + 1];
 };
 
 /* The test of x[0 ... n - 1] at largest dimension M (1 ... 16) and radius

@@ -119,8 +119,8 @@ void pivots(const std::vector<double> &y, const Windows &w, u64 rank, Stream *rn
         start = end;
     }
     std::sort(v.begin(), v.end());
-    /* the rank's place in the sample, give or take four of its standard
-     * deviations at most */
+    /* the rank's place in the sample, give or take four times the largest
+     * standard deviation of that place, sqrt(S) / 2 */
     double centre = static_cast<double>(rank) / static_cast<double>(size) * S, spread = 2 * std::sqrt(double(S));
     int ia = static_cast<int>(std::max(0.0, centre - spread)), ib = static_cast<int>(std::max(0.0, centre + spread));
     *a = v[std::min(ia, S - 1)];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 
 #include "sd.h"
 #include "shortest.h"
@@ -60,6 +61,8 @@ double one(radiuskind kind, double v, const double *x, int N, double scale)
         try {
             return pairsradius(x, N, v);
         } catch (const std::bad_alloc &) {
+            return NAN;
+        } catch (const std::length_error &) { /* more than a vector may hold */
             return NAN;
         }
     case radiuskind::sd:

@@ -32,7 +32,10 @@ bool radii(radiuskind kind, const std::vector<double> &given, const double *x, i
  * share N (N - 1) / 2 of the pairs lie within it, decided exactly: C(1) at
  * the result reaches share, and at any smaller radius falls short of it.
  * x (left as it is) must be finite; NaN when N < 2 or share is not strictly
- * between 0 and 1.  O(N log N) time, O(N) memory; may throw std::bad_alloc. */
+ * between 0 and 1.  Time: a sort of the points, then a few passes over them
+ * per round, each round keeping about a 32nd of the distances still in
+ * question (O(N log N) in all); memory: a few arrays of N.  Throws
+ * std::bad_alloc or std::length_error when they do not fit. */
 double pairsradius(const double *x, int N, double share);
 
 #endif

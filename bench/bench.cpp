@@ -8,6 +8,9 @@
  *   velmora_bench           the table for n = 1,000 ... 30,000
  *   velmora_bench --large   also n = 250,000 and 1,000,000, M = 16, eps = sd
  *   velmora_bench --quick   n = 1,000 and 5,000 only
+ *
+ * After the table, the time to find the radius for a share of pairs
+ * (--eps-pairs) at N = 100,000 and 1,000,000, beside a sort of the points.
  */
 #include <fcntl.h>
 #include <malloc.h>
@@ -26,6 +29,7 @@
 #include "../corr/fkc.h"
 #include "../corr/kernels.h"
 #include "../corr/profile.h"
+#include "../stat/radius.h"
 #include "../stat/sd.h"
 #include "../standin/standin.h"
 #include "../tests/oracle.h"
@@ -223,6 +227,22 @@ static void row(Host &host, int n, int M, double mult, bool references)
     std::fflush(stdout);
 }
 
+/* The radius for a share of pairs of N normal points, one thread. */
+static void sharerow(int N)
+{
+    std::vector<double> x = normalseries(20260105 + N, N);
+    int reps = N <= 100000 ? 7 : 3;
+    double sort = median(reps, [&] {
+        std::vector<double> y(x);
+        std::sort(y.begin(), y.end());
+    });
+    std::printf("%8d %9.2f", N, sort * 1e3);
+    for (double share : {0.001, 0.1, 0.5, 0.9, 0.999})
+        std::printf(" %9.2f", median(reps, [&] { pairsradius(x.data(), N, share); }) * 1e3);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 int main(int argc, char **argv)
 {
     /* large blocks always come from mmap and go back on free, so that the
@@ -263,6 +283,10 @@ int main(int argc, char **argv)
     if (large)
         for (int n : {250000, 1000000})
             row(host, n, 16, 1.0, false);
+    std::printf("\nthe radius for a share of pairs, one thread, in ms: sort = sorting the N points alone\n");
+    std::printf("%8s %9s %9s %9s %9s %9s %9s\n", "N", "sort", "0.001", "0.1", "0.5", "0.9", "0.999");
+    for (int N : {100000, 1000000})
+        sharerow(N);
     ox_unload(host.mod);
     return 0;
 }

@@ -4,27 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../stat/sd.h"
+#include "../stat/radius.h"
 #include "report.h"
 
 bool radii(const Options &o, const std::vector<double> &x, std::vector<double> *eps, std::string *error)
 {
-    if (!o.bysd) {
-        *eps = o.eps;
-        return true;
-    }
-    double sd = samplesd(x.data(), static_cast<int>(x.size()));
-    eps->clear();
-    for (double s : o.epssd) {
-        double e = s * sd;
-        if (!(e >= 0) || std::isinf(e)) {
-            *error = "--eps-sd " + shortest(s) + " times the standard deviation " + shortest(sd) + " is " +
-                     shortest(e) + ", not a radius (a finite number of zero or more)";
-            return false;
-        }
-        eps->push_back(e);
-    }
-    return true;
+    int n = static_cast<int>(x.size());
+    if (o.bysd)
+        return radii(radiuskind::sd, o.epssd, x.data(), n, n - o.M + 1, "--eps-sd", eps, error);
+    return radii(radiuskind::eps, o.eps, x.data(), n, n - o.M + 1, "--eps", eps, error);
 }
 
 std::string degenerate(const std::vector<double> &x, int N, double eps)

@@ -10,8 +10,7 @@
 #include "options.h"
 
 /* --eps as given, or each --eps-sd multiple times the sample standard
- * deviation of x; false with a message when a radius is not a finite
- * number of zero or more. */
+ * deviation of x, by the rules of stat/radius.h; false with its message. */
 bool radii(const Options &o, const std::vector<double> &x, std::vector<double> *eps, std::string *error);
 
 /* "" when some pairs of x[0 ... N - 1] are within eps and some are not;

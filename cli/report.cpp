@@ -2,19 +2,7 @@
 #include "report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-
-std::string shortest(double d)
-{
-    if (std::isnan(d))
-        return "nan";
-    if (std::isinf(d))
-        return d > 0 ? "inf" : "-inf";
-    char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, res.ptr);
-}
 
 static std::string json(double d)
 {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "../stat/shortest.h"
+
 struct ResultRow {
     double eps;
     double epssd; /* NaN when eps was given in the series' units */
@@ -27,8 +29,5 @@ struct Report {
 enum class Format { table, csv, json };
 
 void writereport(std::FILE *out, const Report &r, Format f);
-
-/* The shortest decimal text that reads back to d ("nan", "inf", "-inf"). */
-std::string shortest(double d);
 
 #endif

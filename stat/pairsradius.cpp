@@ -1,0 +1,209 @@
+/* The radius that admits a given share of the pairs: a selection over the
+ * differences of the sorted points.
+ *
+ * Sorted, the differences y[j] - y[i], j > i, form rows i whose entries
+ * never decrease along a row (j up) nor down a column (i up): rounding keeps
+ * the order of the exact differences.  The answer is the k-th smallest of
+ * them, k = ceil(share N (N - 1) / 2).  Each row keeps a window [lo, hi) of
+ * columns that may still hold it: every entry left of the windows is below
+ * every entry in them, every entry right of them above.  A round samples
+ * the windows, takes two sample values that bracket the k-th with high
+ * probability, counts the entries below them in one pass over the rows, and
+ * narrows the windows to the entries between; once few remain they are
+ * gathered and the k-th of them chosen directly.  The sampling only decides
+ * how fast the windows shrink, never the answer. */
+#include "radius.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using u64 = std::uint64_t;
+
+/* a b as two 64-bit halves, from 32-bit pieces: no 128-bit type is on every
+ * compiler that builds this */
+void mul(u64 a, u64 b, u64 *hi, u64 *lo)
+{
+    u64 a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+    u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    u64 mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+    *lo = (mid << 32) | (p00 & 0xffffffffu);
+    *hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+}
+
+/* ceil(share total) exactly, for 0 < share < 1 and total < 2^62: the least
+ * count that reaches the share.  share = m 2^-q with m < 2^53 whole and
+ * q >= 53, so the count is ceil(m total / 2^q), m total < 2^115. */
+u64 rankof(double share, u64 total)
+{
+    int e;
+    double f = std::frexp(share, &e); /* share = f 2^e, 0.5 <= f < 1, e <= 0 */
+    u64 m = static_cast<u64>(std::ldexp(f, 53));
+    int q = 53 - e;
+    if (q >= 128) /* 0 < m total 2^-q < 1 */
+        return 1;
+    u64 hi, lo, whole, rest;
+    mul(m, total, &hi, &lo);
+    if (q >= 64) {
+        int s = q - 64;
+        whole = hi >> s;
+        rest = lo | (s ? hi << (64 - s) : 0);
+    } else {
+        whole = (hi << (64 - q)) | (lo >> q);
+        rest = lo << (64 - q);
+    }
+    return whole + (rest != 0);
+}
+
+/* For each row i, the first column j > i whose difference is not below v
+ * (orequal false) or is above v (orequal true), into at; returns the number
+ * of entries before those columns.  The column never moves left from one
+ * row to the next, so one pass does it. */
+u64 cut(const std::vector<double> &y, double v, bool orequal, std::vector<int> *at)
+{
+    int N = static_cast<int>(y.size());
+    u64 count = 0;
+    int p = 1;
+    for (int i = 0; i < N; i++) {
+        p = std::max(p, i + 1);
+        if (orequal)
+            while (p < N && y[p] - y[i] <= v)
+                p++;
+        else
+            while (p < N && y[p] - y[i] < v)
+                p++;
+        (*at)[i] = p;
+        count += static_cast<u64>(p - i - 1);
+    }
+    return count;
+}
+
+/* splitmix64, for the sample positions */
+struct Stream {
+    u64 state = 0x243F6A8885A308D3ull;
+    u64 next()
+    {
+        u64 z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+};
+
+/* The windows of the rows and what lies outside them: `below` entries left
+ * of them, `upto` entries left of or in them. */
+struct Windows {
+    std::vector<int> lo, hi;
+    u64 below, upto;
+};
+
+/* Two sampled entries of the windows, *a <= *b, that bracket the rank-th
+ * smallest of them (1-based) with high probability. */
+void pivots(const std::vector<double> &y, const Windows &w, u64 rank, Stream *rng, double *a, double *b)
+{
+    u64 size = w.upto - w.below;
+    int S = static_cast<int>(std::min<u64>(size, 16384));
+    std::vector<u64> at(S);
+    for (u64 &r : at)
+        r = rng->next() % size;
+    std::sort(at.begin(), at.end());
+    std::vector<double> v(S);
+    u64 start = 0;
+    int s = 0, N = static_cast<int>(y.size());
+    for (int i = 0; i < N && s < S; i++) {
+        u64 end = start + static_cast<u64>(w.hi[i] - w.lo[i]);
+        for (; s < S && at[s] < end; s++)
+            v[s] = y[w.lo[i] + static_cast<int>(at[s] - start)] - y[i];
+        start = end;
+    }
+    std::sort(v.begin(), v.end());
+    /* the rank's place in the sample, give or take four times the largest
+     * standard deviation of that place, sqrt(S) / 2 */
+    double centre = static_cast<double>(rank) / static_cast<double>(size) * S, spread = 2 * std::sqrt(double(S));
+    int ia = static_cast<int>(std::max(0.0, centre - spread)), ib = static_cast<int>(std::max(0.0, centre + spread));
+    *a = v[std::min(ia, S - 1)];
+    *b = v[std::min(ib, S - 1)];
+}
+
+/* One round: narrows the windows around the k-th entry; true with it in
+ * *found when a pivot is it. */
+bool narrow(const std::vector<double> &y, u64 k, Windows *w, Stream *rng, std::vector<int> *ta, std::vector<int> *tb,
+            double *found)
+{
+    double a, b;
+    pivots(y, *w, k - w->below, rng, &a, &b);
+    u64 la = cut(y, a, false, ta);
+    if (k <= la) { /* below a */
+        w->hi.swap(*ta);
+        w->upto = la;
+        return false;
+    }
+    u64 eb = cut(y, b, true, tb);
+    if (k > eb) { /* above b */
+        w->lo.swap(*tb);
+        w->below = eb;
+        return false;
+    }
+    u64 size = w->upto - w->below;
+    w->lo.swap(*ta);
+    w->hi.swap(*tb);
+    w->below = la;
+    w->upto = eb;
+    *found = a;
+    if (a == b)
+        return true;
+    if (eb - la <= size / 4)
+        return false;
+    /* a ... b kept far more than the sample between them promised: ties at
+     * the ends, which only taking off every entry equal to a or b removes */
+    u64 ea = cut(y, a, true, ta);
+    if (k <= ea)
+        return true;
+    u64 lb = cut(y, b, false, tb);
+    *found = b;
+    if (k > lb)
+        return true;
+    w->lo.swap(*ta);
+    w->hi.swap(*tb);
+    w->below = ea;
+    w->upto = lb;
+    return false;
+}
+
+/* The k-th smallest entry once the windows hold few. */
+double gathered(const std::vector<double> &y, u64 k, const Windows &w)
+{
+    std::vector<double> v;
+    v.reserve(w.upto - w.below);
+    int N = static_cast<int>(y.size());
+    for (int i = 0; i < N; i++)
+        for (int j = w.lo[i]; j < w.hi[i]; j++)
+            v.push_back(y[j] - y[i]);
+    auto kth = v.begin() + static_cast<std::ptrdiff_t>(k - w.below - 1);
+    std::nth_element(v.begin(), kth, v.end());
+    return *kth;
+}
+
+} // namespace
+
+double pairsradius(const double *x, int N, double share)
+{
+    if (N < 2 || !(share > 0 && share < 1))
+        return NAN;
+    std::vector<double> y(x, x + N);
+    std::sort(y.begin(), y.end());
+    u64 total = static_cast<u64>(N) * static_cast<u64>(N - 1) / 2, k = rankof(share, total);
+    Windows w{std::vector<int>(N), std::vector<int>(N, N), 0, total};
+    for (int i = 0; i < N; i++)
+        w.lo[i] = i + 1;
+    u64 few = std::max<u64>(4096, 2 * static_cast<u64>(N));
+    Stream rng;
+    std::vector<int> ta(N), tb(N);
+    double found;
+    while (w.upto - w.below > few)
+        if (narrow(y, k, &w, &rng, &ta, &tb, &found))
+            return found;
+    return gathered(y, k, w);
+}

@@ -1,0 +1,41 @@
+/* The radii of a run from what the user asked for, the same rules and
+ * messages for every front end: radii in the series' units, multiples of
+ * its standard deviation, the radius at which a share of the pairs of
+ * measured points lies within it, or fractions of its range. */
+#ifndef VELMORA_RADIUS_H
+#define VELMORA_RADIUS_H
+
+#include <string>
+#include <vector>
+
+/* What each given value is:
+ *   eps    a radius, finite and zero or more (-0 becomes 0);
+ *   sd     a multiple s >= 0 of the sample standard deviation of the n
+ *          values: eps = s sd, which must be finite;
+ *   pairs  a share P, 0 < P < 1, of the N (N - 1) / 2 pairs of the N
+ *          measured points: eps = pairsradius(x, N, P);
+ *   range  a fraction F > 0 of the range max - min of the n values:
+ *          eps = F (max - min), which must be finite, as the range must. */
+enum class radiuskind { eps, sd, pairs, range };
+
+/* The radii for the values in `given`, one each, into *eps; false with a
+ * one-line message in *error, and *eps untouched, when the list is empty or
+ * a value breaks its rule.  The message names the option as `option` (as
+ * the front end spells it) and the value in its shortest decimal.  x holds
+ * the n values of the series, all finite; its first N are the measured
+ * points (2 <= N <= n, needed for pairs only). */
+bool radii(radiuskind kind, const std::vector<double> &given, const double *x, int n, int N,
+           const std::string &option, std::vector<double> *eps, std::string *error);
+
+/* The least of the differences |x_i - x_j|, i < j < N (each the larger less
+ * the smaller, rounded once, as the counts compute it), at which at least
+ * share N (N - 1) / 2 of the pairs lie within it, decided exactly: C(1) at
+ * the result reaches share, and at any smaller radius falls short of it.
+ * x (left as it is) must be finite; NaN when N < 2 or share is not strictly
+ * between 0 and 1.  Time: a sort of the points, then a few passes over them
+ * per round, each round keeping about a 32nd of the distances still in
+ * question (O(N log N) in all); memory: a few arrays of N.  Throws
+ * std::bad_alloc or std::length_error when they do not fit. */
+double pairsradius(const double *x, int N, double share);
+
+#endif

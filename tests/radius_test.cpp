@@ -1,0 +1,253 @@
+/* The radii of each kind: the radius for a share of pairs against every
+ * pair difference sorted, and each refusal with its message. */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../stat/radius.h"
+#include "../stat/sd.h"
+#include "series.h"
+
+namespace {
+
+/* count >= share total, exactly.  p = fl(share total) with the error
+ * e = share total - p exact (Dekker's product, no fused operations): a
+ * whole count other than p is at least a spacing of doubles away from p,
+ * more than |e|, so only count == p needs e. */
+bool reaches(std::uint64_t count, double share, std::uint64_t total)
+{
+    double t = static_cast<double>(total), c = static_cast<double>(count);
+    double p = share * t;
+    if (c != p)
+        return c > p;
+    auto split = [](double a, double *hi, double *lo) {
+        double s = 134217729.0 * a;
+        *hi = s - (s - a);
+        *lo = a - *hi;
+    };
+    double sh, sl, th, tl;
+    split(share, &sh, &sl);
+    split(t, &th, &tl);
+    double e = ((sh * th - p) + sh * tl + sl * th) + sl * tl;
+    return e <= 0;
+}
+
+/* Every |x_i - x_j|, i < j < N, sorted. */
+std::vector<double> alldistances(const std::vector<double> &x)
+{
+    std::vector<double> d;
+    for (size_t i = 0; i < x.size(); i++)
+        for (size_t j = i + 1; j < x.size(); j++)
+            d.push_back(std::fabs(x[i] - x[j]));
+    std::sort(d.begin(), d.end());
+    return d;
+}
+
+/* pairs within r */
+std::uint64_t within(const std::vector<double> &d, double r)
+{
+    return static_cast<std::uint64_t>(std::upper_bound(d.begin(), d.end(), r) - d.begin());
+}
+
+/* The least distance whose count reaches the share: the first of the
+ * sorted distances at whose place the count reaches it. */
+double oracle(const std::vector<double> &d, double share)
+{
+    std::uint64_t total = d.size();
+    std::uint64_t lo = 0, hi = total - 1; /* the first place idx with idx + 1 reaching */
+    while (lo < hi) {
+        std::uint64_t mid = lo + (hi - lo) / 2;
+        if (reaches(mid + 1, share, total))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return d[lo];
+}
+
+struct Series {
+    const char *name;
+    std::vector<double> x;
+};
+
+std::vector<double> made(int n, std::uint64_t seed, double (*value)(Rng &))
+{
+    Rng rng(seed);
+    std::vector<double> x(n);
+    for (double &v : x)
+        v = value(rng);
+    return x;
+}
+
+std::vector<Series> serieses()
+{
+    return {
+        {"normal", normalseries(11, 1500)},
+        {"uniform", made(1200, 12, [](Rng &r) { return r.uniform(); })},
+        {"ties on a grid", tiedseries(13, 1500)},
+        {"integers", made(1000, 14, [](Rng &r) { return double(r.below(50)); })},
+        {"64 points", normalseries(15, 64)},
+        {"two points", {0.25, -3.5}},
+        {"three points", {1, 4, 2}},
+        {"all equal", std::vector<double>(1000, 3.25)},
+        {"two clusters", made(1000, 16, [](Rng &r) { return r.below(2) * 1e6 + r.uniform() * 1e-3; })},
+        /* 1 - tiny rounds to 1 for many tiny values: different gaps, one double */
+        {"mixed scales", made(800, 17, [](Rng &r) { return r.below(2) + r.uniform() * 1e-17; })},
+    };
+}
+
+/* Shares for a series of `total` pairs: the least positive double, a
+ * share below 1/total (the smallest distance), the common ones, k/total
+ * with the doubles either side, 13/32 (exactly 63 * 13 pairs of 64 points)
+ * and the largest double below 1 (the largest distance). */
+std::vector<double> shares(std::uint64_t total)
+{
+    std::vector<double> s = {0x1p-1074, 1e-300, 0.5, 0.7, 0.999, 13.0 / 32, std::nextafter(1.0, 0.0)};
+    for (std::uint64_t k : {std::uint64_t{1}, total / 3, total - 1}) {
+        if (k == 0 || k >= total)
+            continue;
+        double q = static_cast<double>(k) / static_cast<double>(total);
+        s.insert(s.end(), {q, std::nextafter(q, 0.0), std::nextafter(q, 1.0)});
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(PairsRadius, TheLeastDistanceThatReachesTheShare)
+{
+    for (const Series &c : serieses()) {
+        std::vector<double> d = alldistances(c.x);
+        int N = static_cast<int>(c.x.size());
+        std::uint64_t total = d.size();
+        for (double p : shares(total)) {
+            double eps = pairsradius(c.x.data(), N, p);
+            EXPECT_EQ(eps, oracle(d, p)) << c.name << ", share " << p;
+            EXPECT_TRUE(reaches(within(d, eps), p, total)) << c.name << ", share " << p;
+            EXPECT_FALSE(reaches(within(d, std::nextafter(eps, -1.0)), p, total)) << c.name << ", share " << p;
+        }
+    }
+}
+
+/* 91 equal points beside 1 ... 8101: 4095 of the 2^12 8191 pairs at 0, and
+ * the share 2^-13 asks for 4095.5, so the radius is the next distance, 1.
+ * (Too many pairs to sort; counted one by one instead.) */
+TEST(PairsRadius, HalfAPairShortOfTheShare)
+{
+    std::vector<double> x(91, 0.0);
+    for (int v = 1; v <= 8101; v++)
+        x.push_back(v);
+    int N = static_cast<int>(x.size());
+    double share = 0x1p-13;
+    auto count = [&](double r) {
+        std::uint64_t c = 0;
+        for (int i = 0; i < N; i++)
+            for (int j = i + 1; j < N; j++)
+                c += std::fabs(x[i] - x[j]) <= r;
+        return c;
+    };
+    std::uint64_t total = static_cast<std::uint64_t>(N) * (N - 1) / 2;
+    ASSERT_EQ(count(0), 4095u);
+    double eps = pairsradius(x.data(), N, share);
+    EXPECT_EQ(eps, 1.0);
+    EXPECT_TRUE(reaches(count(eps), share, total));
+    EXPECT_FALSE(reaches(count(std::nextafter(eps, 0.0)), share, total));
+}
+
+TEST(PairsRadius, NoShareOrTooFewPoints)
+{
+    std::vector<double> x = {1, 2, 3};
+    for (double p : {0.0, -0.0, 1.0, -0.5, double(NAN), double(INFINITY)})
+        EXPECT_TRUE(std::isnan(pairsradius(x.data(), 3, p))) << p;
+    EXPECT_TRUE(std::isnan(pairsradius(x.data(), 1, 0.5)));
+}
+
+TEST(Radii, FromEachKind)
+{
+    std::vector<double> x = {1, 2, 3, 4, 9, -1}, eps;
+    std::string error;
+    double sd = samplesd(x.data(), 6);
+    struct Case {
+        radiuskind kind;
+        std::vector<double> given, want;
+    } cases[] = {
+        {radiuskind::eps, {-0.0, 0.5, 1e300}, {0, 0.5, 1e300}},
+        {radiuskind::sd, {-0.0, 1.5}, {0, 1.5 * sd}},
+        {radiuskind::range, {0.5, 3}, {5, 30}},
+        /* 3 of the 10 pairs of the first 5 points are within 1 */
+        {radiuskind::pairs, {0.1, 0.3, 0.31}, {1, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(radii(c.kind, c.given, x.data(), 6, 5, "-r", &eps, &error)) << error;
+        ASSERT_EQ(eps.size(), c.want.size());
+        for (size_t i = 0; i < eps.size(); i++) {
+            EXPECT_EQ(eps[i], c.want[i]) << i;
+            EXPECT_FALSE(std::signbit(eps[i])) << i;
+        }
+    }
+}
+
+TEST(Radii, Refusals)
+{
+    std::vector<double> x = {1, 2, 3, 4, 9, -1}, huge = {1.7e308, -1.7e308, 1.7e308, -1.7e308, 1.7e308, -1.7e308},
+                        wide = {0, 1e300, 5e299, 0, 1e300, 2e299}, nonfinite = {1, 2, NAN, 4, 5, 6};
+    struct Case {
+        radiuskind kind;
+        std::vector<double> given;
+        const std::vector<double> &x;
+        int N;
+        const char *option, *message;
+    } cases[] = {
+        {radiuskind::pairs, {}, x, 5, "--eps-pairs", "--eps-pairs has no values (it wants a list of one or more)"},
+        {radiuskind::eps, {1, -0.5}, x, 5, "--eps", "--eps -0.5 is not a radius (a finite number of zero or more)"},
+        {radiuskind::eps, {NAN}, x, 5, "eps", "eps nan is not a radius (a finite number of zero or more)"},
+        {radiuskind::sd, {-1}, x, 5, "eps_sd",
+         "eps_sd -1 is not a multiple of the standard deviation (a finite number of zero or more)"},
+        {radiuskind::sd, {INFINITY}, x, 5, "--eps-sd",
+         "--eps-sd inf is not a multiple of the standard deviation (a finite number of zero or more)"},
+        {radiuskind::sd, {1.5}, huge, 5, "--eps-sd",
+         "--eps-sd 1.5 times the standard deviation inf is inf, not a radius (a finite number of zero or more)"},
+        {radiuskind::sd, {0}, huge, 5, "--eps-sd",
+         "--eps-sd 0 times the standard deviation inf is nan, not a radius (a finite number of zero or more)"},
+        {radiuskind::sd, {1e300}, wide, 5, "--eps-sd",
+         "--eps-sd 1e+300 times the standard deviation 4.636809247747853e+299 is inf, not a radius (a finite "
+         "number of zero or more)"},
+        {radiuskind::pairs, {0}, x, 5, "--eps-pairs", "--eps-pairs 0 is not a share of pairs (a number between 0 and 1)"},
+        {radiuskind::pairs, {-0.25}, x, 5, "--eps-pairs",
+         "--eps-pairs -0.25 is not a share of pairs (a number between 0 and 1)"},
+        {radiuskind::pairs, {0.5, 1}, x, 5, "eps_pairs", "eps_pairs 1 is not a share of pairs (a number between 0 and 1)"},
+        {radiuskind::pairs, {1.5}, x, 5, "--eps-pairs",
+         "--eps-pairs 1.5 is not a share of pairs (a number between 0 and 1)"},
+        {radiuskind::pairs, {NAN}, x, 5, "--eps-pairs",
+         "--eps-pairs nan is not a share of pairs (a number between 0 and 1)"},
+        {radiuskind::pairs, {INFINITY}, x, 5, "--eps-pairs",
+         "--eps-pairs inf is not a share of pairs (a number between 0 and 1)"},
+        {radiuskind::pairs, {0.5}, x, 1, "--eps-pairs", "--eps-pairs needs from 2 to 6 measured points, not 1"},
+        {radiuskind::pairs, {0.3, 0.9}, huge, 5, "--eps-pairs",
+         "--eps-pairs 0.9 is reached at the distance inf between two points, not a radius (a finite number of zero "
+         "or more)"},
+        {radiuskind::pairs, {0.5}, nonfinite, 5, "--eps-pairs", "--eps-pairs needs finite values; value 3 is nan"},
+        {radiuskind::range, {0}, x, 5, "--eps-range",
+         "--eps-range 0 is not a fraction of the range (a finite number above 0)"},
+        {radiuskind::range, {-2}, x, 5, "eps_range",
+         "eps_range -2 is not a fraction of the range (a finite number above 0)"},
+        {radiuskind::range, {INFINITY}, x, 5, "--eps-range",
+         "--eps-range inf is not a fraction of the range (a finite number above 0)"},
+        {radiuskind::range, {0.5}, huge, 5, "--eps-range",
+         "--eps-range 0.5: the range of the series, max - min, is inf, not a finite number"},
+        {radiuskind::range, {1e10}, wide, 5, "--eps-range",
+         "--eps-range 1e+10 times the range 1e+300 of the series is inf, not a radius (a finite number of zero or "
+         "more)"},
+    };
+    for (const Case &c : cases) {
+        std::vector<double> eps = {42};
+        std::string error;
+        EXPECT_FALSE(radii(c.kind, c.given, c.x.data(), 6, c.N, c.option, &eps, &error)) << c.message;
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(eps, std::vector<double>{42}) << c.message;
+    }
+}

@@ -15,9 +15,11 @@ and W = sign(C(m) - C(1)^m) sqrt(W^2) to 17 digits (nan where V <= 0).
 The count cases skip the series: their counts are made from a stated
 configuration of neighbour counts.
 
-Prints the C++ tables; run it as `python3 tests/exact_stat.py` and paste
-its output into tests/variance_test.cpp.
+Prints the two C++ tables, run as `python3 tests/exact_stat.py` (numpy
+needed): the rows after the first comment are seriescases in
+tests/variance_test.cpp, those after the second countcases.
 """
+import textwrap
 from decimal import Decimal, getcontext
 from fractions import Fraction
 
@@ -145,16 +147,22 @@ def row(values):
     return "{" + ", ".join(values) + "}"
 
 
+def line(text):
+    """One table row as it sits in the C++ file, wrapped at 120 columns."""
+    return textwrap.fill(text, width=120, initial_indent=" " * 4, subsequent_indent=" " * 8,
+                         break_long_words=False, break_on_hyphens=False)
+
+
 def main():
     print("/* kind, seed, n, M, eps; S1, S2, t[2 ... M]; W(2) ... W(M) */")
     for kind, seed, n, M, eps in SERIES:
         N, s1, s2, t = counts(series(kind, seed, n), M, eps)
         w = [exactw(N, s1, s2, t[m - 2], m) for m in range(2, M + 1)]
-        print(f'{{"{kind}", {seed}, {n}, {M}, {eps}, {s1}, {s2}, {row(map(str, t))}, {row(w)}}},')
+        print(line(f'{{"{kind}", {seed}, {n}, {M}, {eps}, {s1}, {s2}, {row(map(str, t))}, {row(w)}}},'))
     print("/* what; N, S1, S2 high and low 64 bits, t[2 ... M]; W(2) ... W(M) */")
     for what, (N, s1, s2, t) in COUNTS:
         w = [exactw(N, s1, s2, t[m - 2], m) for m in range(2, len(t) + 2)]
-        print(f'{{"{what}", {N}, {s1}, {s2 >> 64}u, {s2 & MASK}u, {row(map(str, t))}, {row(w)}}},')
+        print(line(f'{{"{what}", {N}, {s1}, {s2 >> 64}u, {s2 & MASK}u, {row(map(str, t))}, {row(w)}}},'))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,6 @@
-/* The test as every caller runs it. */
+/* The test as every caller runs it: the counts, the integrals formed from
+ * them, and the statistic of each dimension from the counts (cstat's own
+ * order wherever that is accurate, an exact form where it cancels). */
 #include "bds.h"
 
 #include <cmath>
@@ -21,9 +23,10 @@ void bdsfromcounts(const fkccounts *counts, int M, bdsout *out)
     out->counts = *counts;
     fkcintegrals(counts, &out->k, out->c);
     for (int m = 2; m <= M; m++) {
-        out->w[m] = cstat(out->c[1], out->c[m], out->k, m, out->N);
-        out->raw[m] = NAN;
-        out->se[m] = NAN;
+        bdsterms t = bdsstat(counts, m);
+        out->w[m] = t.w;
+        out->raw[m] = t.raw;
+        out->se[m] = t.se;
     }
 }
 

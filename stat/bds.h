@@ -1,6 +1,6 @@
 /* One BDS test, the path every caller takes: the module's entry point,
  * the program and the packages.  The counts come from fkc's routines on
- * the caller's workspace, the statistic of each dimension from cstat. */
+ * the caller's workspace, the statistic of each dimension from bdsstat. */
 #ifndef VELMORA_BDS_H
 #define VELMORA_BDS_H
 

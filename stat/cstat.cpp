@@ -7,10 +7,41 @@
  *
  * in a fixed order of double operations, each power by repeated
  * multiplication, so that every platform rounds the same way.
+ *
+ * That order adds terms of order one which cancel to order (K - C(1)^2)^2,
+ * and subtracts C(1)^m from a C(m) close to it: when nearly every pair is
+ * close (1 - C(1) below about 1e-5), or K lies close to C(1)^2 at any
+ * radius, they lose digits, all of them at the extreme.  From the integer
+ * counts the same statistic is also formed without cancellation.  With
+ * P = N (N - 1), a = S1 - N (twice the close pairs) and e = S2 - N - 3a
+ * (the sum of d (d - 1)):
+ *
+ *   C(1) = a / P,   K = e / (P (N - 2)),   C(m) = 2 t[m] / P.
+ *
+ * Put K = C(1)^2 (1 + x), x = (e P - a^2 (N - 2)) / (a^2 (N - 2)), the
+ * numerator an exact integer.  The variance's terms in x^0 and x^1
+ * cancel identically, leaving
+ *
+ *   sigma(m)^2 = 4 C(1)^(2m) x^2 sum_{i=2}^{m} b_i x^(i-2),
+ *   b_i = binom(m, i) + 2 binom(m, i + 1),
+ *
+ * whose coefficients are all positive: no cancellation for x >= 0, and
+ * for -1 <= x < 0 (K >= 0) a sum that stays above 1/873 of its terms'
+ * magnitudes (m = 16, x = -1; less for smaller m).  As a function of
+ * K / C(1)^2 >= 0 the variance is convex with its one zero at 1, so it is
+ * never negative, and zero exactly when e P = a^2 (N - 2): K = C(1)^2, as
+ * when every pair is close or none is.  C(m) - C(1)^m is the exact ratio
+ * (2 t[m] P^(m-1) - a^m) / P^m, to a few units in the last place.
  */
 #include "cstat.h"
 
+#include "../corr/fkc.h"
+
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "wide.h"
 
 double ipow(double x, int n)
 {
@@ -20,7 +51,8 @@ double ipow(double x, int n)
     return r;
 }
 
-double cstat(double c1, double cm, double k, int m, int N)
+/* sigma(m)^2 / N in the documented order */
+static double variance(double c1, double k, int m, int N)
 {
     double s = 0;
     for (int j = 1; j < m; j++)
@@ -35,6 +67,119 @@ double cstat(double c1, double cm, double k, int m, int N)
     t = t - (q * k) * d;
     t = t + s;
     t = t * 4;
-    double v = t / N;
-    return (cm - ipow(c1, m)) / std::sqrt(v);
+    return t / N;
+}
+
+double cstat(double c1, double cm, double k, int m, int N)
+{
+    return (cm - ipow(c1, m)) / std::sqrt(variance(c1, k, m, N));
+}
+
+/* The documented order's W is kept when it lies within this fraction of
+ * the accurate one, whose own error stays below about 1e-12: what is kept
+ * is within 1e-9 of the exact value, and the documented order's bits
+ * survive wherever their error is below half of that. */
+constexpr double AGREE = 5e-10;
+
+static const double nan_ = std::numeric_limits<double>::quiet_NaN();
+
+/* The counts' exact parts: P, a, and e P and a^2 (N - 2), whose
+ * difference is x's numerator. */
+struct exact {
+    std::uint64_t P, a;
+    wide eP, aaN;
+};
+
+/* False for N < 3 and for counts that no series gives: an m outside the
+ * counted dimensions, a < 0 or above P, t[m] < 0 or above the close pairs
+ * a / 2, e < 0 or above a (N - 2) (each d (d - 1) is at most d (N - 2)).
+ * Within these bounds e P and a^2 (N - 2) stay below 2^156, and P^m below
+ * 2^992. */
+static bool takecounts(const fkccounts *c, int m, exact *x)
+{
+    if (c->N < 3 || m < 2 || m > c->maxm || m > MAXDIM)
+        return false;
+    std::uint64_t N = static_cast<std::uint64_t>(c->N);
+    x->P = N * (N - 1);
+    if (c->s1 < c->N || static_cast<std::uint64_t>(c->s1 - c->N) > x->P)
+        return false;
+    x->a = static_cast<std::uint64_t>(c->s1 - c->N);
+    if (c->t[m] < 0 || 2 * static_cast<std::uint64_t>(c->t[m]) > x->a)
+        return false;
+    wide s2 = widen(c->s2lo, c->s2hi), less = widen(N + 3 * x->a);
+    if (compare(s2, less) < 0)
+        return false;
+    wide e = minus(s2, less);
+    if (compare(e, times(widen(x->a), widen(N - 2))) > 0)
+        return false;
+    x->eP = times(e, widen(x->P));
+    x->aaN = times(times(widen(x->a), widen(x->a)), widen(N - 2));
+    return true;
+}
+
+/* C(1), K and C(m) as the correlation integrals give them, and the
+ * statistic in the documented order. */
+static bdsterms plainstat(const fkccounts *c, int m)
+{
+    double k, cs[MAXDIM + 1];
+    fkcintegrals(c, &k, cs);
+    double raw = cs[m] - ipow(cs[1], m);
+    double se = std::sqrt(variance(cs[1], k, m, c->N));
+    return {raw / se, raw, se};
+}
+
+/* sum_{i=2}^{m} b_i x^(i-2) by Horner's rule */
+static double tail(double x, int m)
+{
+    double binom[MAXDIM + 2] = {}; /* binom(m, i), exact in doubles */
+    binom[0] = 1;
+    for (int i = 1; i <= m; i++)
+        binom[i] = binom[i - 1] * (m - i + 1) / i;
+    double h = binom[m];
+    for (int i = m - 1; i >= 2; i--)
+        h = h * x + (binom[i] + 2 * binom[i + 1]);
+    return h;
+}
+
+/* (plus - less) / b for b > 0, sign being compare(plus, less) */
+static double signedquotient(const wide &plus, const wide &less, const wide &b, int sign)
+{
+    if (sign == 0)
+        return 0;
+    double q = quotient(sign > 0 ? minus(plus, less) : minus(less, plus), b);
+    return sign > 0 ? q : -q;
+}
+
+/* The statistic from the exact differences; se NaN where sigma(m)^2 = 0. */
+static bdsterms accurate(const fkccounts *c, int m, const exact &x)
+{
+    wide P = widen(x.P), a = widen(x.a);
+    wide Pm1 = widen(1), am = a;
+    for (int i = 1; i < m; i++) {
+        Pm1 = times(Pm1, P);
+        am = times(am, a);
+    }
+    wide cmP = times(widen(2 * static_cast<std::uint64_t>(c->t[m])), Pm1);
+    double raw = signedquotient(cmP, am, times(Pm1, P), compare(cmP, am));
+    int sign = compare(x.eP, x.aaN);
+    if (sign == 0)
+        return {nan_, raw, nan_};
+    double xv = signedquotient(x.eP, x.aaN, x.aaN, sign);
+    double c1 = static_cast<double>(x.a) / static_cast<double>(x.P);
+    double se = ((2 * std::fabs(xv)) * ipow(c1, m)) * std::sqrt(tail(xv, m) / c->N);
+    return {raw / se, raw, se};
+}
+
+bdsterms bdsstat(const fkccounts *c, int m)
+{
+    exact x;
+    if (!takecounts(c, m, &x))
+        return {nan_, nan_, nan_};
+    bdsterms sure = accurate(c, m, x);
+    if (std::isnan(sure.w))
+        return sure;
+    bdsterms plain = plainstat(c, m);
+    if (std::fabs(plain.w - sure.w) <= AGREE * std::fabs(sure.w))
+        return plain;
+    return sure;
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "../stat/cstat.h"
+
 static bool close(double a, double b, double eps)
 {
     return std::fabs(a - b) <= eps;
@@ -71,12 +73,42 @@ double oracle_stat(double c1, double cm, double k, int m, int N)
     return (cm - power(c1, m)) / std::sqrt(v);
 }
 
+/* The counts themselves, S2 exactly in 128 bits. */
+static fkccounts oracle_counts(const std::vector<double> &x, int M, double eps)
+{
+    int n = static_cast<int>(x.size());
+    fkccounts c{};
+    c.N = n - M + 1;
+    c.maxm = M;
+    for (int i = 0; i < c.N; i++) {
+        std::int64_t g = 1;
+        for (int j = 0; j < c.N; j++)
+            g += j != i && close(x[i], x[j], eps);
+        std::uint64_t sq = static_cast<std::uint64_t>(g * g);
+        c.s1 += g;
+        c.s2 += static_cast<double>(g * g);
+        c.s2lo += sq;
+        c.s2hi += c.s2lo < sq;
+    }
+    for (int i = 0; i < c.N; i++)
+        for (int j = i + 1; j < c.N; j++) {
+            int run = 0;
+            while (run < M && close(x[i + run], x[j + run], eps))
+                run++;
+            for (int m = 1; m <= run; m++)
+                c.t[m]++;
+        }
+    return c;
+}
+
+/* The statistic from the counts is the statistic's own routine, tested on
+ * its own against exact rational values (variance_test.cpp); the oracle
+ * holds the counts. */
 std::vector<double> oracle_bds(const std::vector<double> &x, int M, double eps)
 {
-    Integrals in = oracle_integrals(x, M, M - 1, eps);
-    int N = static_cast<int>(x.size()) - M + 1;
+    fkccounts c = oracle_counts(x, M, eps);
     std::vector<double> w;
     for (int m = 2; m <= M; m++)
-        w.push_back(oracle_stat(in.c[1], in.c[m], in.k, m, N));
+        w.push_back(bdsstat(&c, m).w);
     return w;
 }

@@ -13,10 +13,13 @@ struct Integrals {
 /* Over the measured points 0 ... N - 1, N = n - remove. */
 Integrals oracle_integrals(const std::vector<double> &x, int maxm, int remove, double eps);
 
-/* W(2) ... W(M) with remove = M - 1. */
+/* W(2) ... W(M) with remove = M - 1: the counts from the definitions,
+ * the statistic from them by bdsstat. */
 std::vector<double> oracle_bds(const std::vector<double> &x, int M, double eps);
 
-/* The statistic of one dimension, step by step as documented. */
+/* The statistic of one dimension from C(1), C(m) and K, step by step in
+ * the documented order (bdsstat keeps these bits wherever they are
+ * accurate). */
 double oracle_stat(double c1, double cm, double k, int m, int N);
 
 #endif

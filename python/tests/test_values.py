@@ -75,7 +75,7 @@ def test_program_and_oracle(program, name, x, max_dim, kind, r):
     assert samebits(test.stat, np.atleast_1d(stat))
     k, c = oracle.integrals([float(v) for v in x], max_dim, eps)
     assert samebits(test.k, k) and samebits(test.c1, c[1]) and samebits(test.cm, c[2:])
-    assert samebits(np.atleast_1d(stat), oracle.bds([float(v) for v in x], max_dim, eps))
+    assert oracle.agrees(stat, [float(v) for v in x], max_dim, eps)
 
 
 @pytest.mark.parametrize("max_dim", [2, 3, 16])

@@ -21,20 +21,6 @@
 static const double inf = std::numeric_limits<double>::infinity();
 static const double nan_ = std::numeric_limits<double>::quiet_NaN();
 
-/* Tile shape, the work that earns a thread (1: every call takes all the
- * threads it may), the thread count and the kernel set of the calls a test
- * makes. */
-static fkcsettings shape(int rows, int words, std::int64_t perthread, int threads = 0, const kernels *k = nullptr)
-{
-    fkcsettings s{};
-    s.tilerows = rows;
-    s.tilewords = words;
-    s.perthread = perthread;
-    s.threads = threads;
-    s.kern = k;
-    return s;
-}
-
 static Integrals fast(const fkcsettings &set, const std::vector<double> &x, int maxm, int remove, double eps)
 {
     Work w(set);

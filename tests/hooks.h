@@ -1,5 +1,6 @@
 /* What the tests look at inside the correlation routines: a row of the
- * pair grid, and a workspace that a test owns for its own calls. */
+ * pair grid, the settings of a test's calls, and a workspace that a test
+ * owns for its own calls. */
 #ifndef VELMORA_TESTS_HOOKS_H
 #define VELMORA_TESTS_HOOKS_H
 
@@ -12,6 +13,20 @@
  * and the last, spare bits); returns the word count, 0 when there is no
  * such row.  Made on w, as fkc makes it. */
 int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std::uint16_t *row);
+
+/* The settings of a test's calls: tile shape, the work that earns a thread
+ * (1: every call takes all the threads it may), the thread cap and the
+ * kernel set. */
+inline fkcsettings shape(int rows, int words, std::int64_t perthread, int threads = 0, const kernels *k = nullptr)
+{
+    fkcsettings s{};
+    s.tilerows = rows;
+    s.tilewords = words;
+    s.perthread = perthread;
+    s.threads = threads;
+    s.kern = k;
+    return s;
+}
 
 /* A workspace released when the test leaves its scope. */
 struct Work {

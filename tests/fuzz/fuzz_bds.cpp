@@ -2,12 +2,16 @@
  * Coverage-guided fuzzing of the module as the interpreter calls it.
  *
  * Input bytes: M (-2 ... 20), a radius, flags (a refused call first, a
- * release first, non-finite values allowed), then two bytes per value.
- * Every outcome is checked: a refused M prints its line and leaves the
- * return value alone; otherwise every W(m) equals the definition oracle bit
- * for bit; for finite series the reference routine agrees with fkc on K,
- * C(1) and every C(m); a refused argument abandons the call and the next
- * call is served.
+ * release first, non-finite values allowed), then two bytes per value: a
+ * kind and a byte.  The top five bits of the first two kind bytes, which
+ * the values leave alone, choose a shape of small tiles and several
+ * threads.  Every outcome is checked: a refused M prints its line and
+ * leaves the return value alone; otherwise every W(m) equals the
+ * definition oracle bit for bit, and every kernel set the processor runs,
+ * at the default tiles and at the input's small ones, gives the portable
+ * set's K, C(1) and every C(m), as the reference routine does for finite
+ * series; a refused argument abandons the call and the next call is
+ * served.
  */
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "../../corr/fkc.h"
+#include "../../corr/kernels.h"
 #include "../../standin/standin.h"
 #include "../capture.h"
 #include "../oracle.h"
@@ -29,9 +34,9 @@
 static OxModule *mod; /* loaded once, for the whole run */
 static OxFunction test, release;
 
-[[noreturn]] static void fault(const char *what, double a = 0, double b = 0)
+[[noreturn]] static void fault(const std::string &what, double a = 0, double b = 0)
 {
-    std::fprintf(stderr, "fault: %s (%.17g vs %.17g)\n", what, a, b);
+    std::fprintf(stderr, "fault: %s (%.17g vs %.17g)\n", what.c_str(), a, b);
     std::abort();
 }
 
@@ -72,6 +77,74 @@ static double radius(std::uint8_t b)
 {
     const double special[] = {0.0, -0.5, std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, 1e-310};
     return b < 6 ? special[b] : 0.25 * (b % 24);
+}
+
+/* Tiles of 3 ... 8 rows by 1 ... 3 words on 2 ... 4 threads, each thread
+ * earned by any work, so that short series reach the threaded sweep, with
+ * one of the kernel sets the processor runs. */
+static fkcsettings smalltiles(const std::uint8_t *data, size_t size)
+{
+    unsigned a = size > 4 ? data[3] >> 3 : 0, b = size > 6 ? data[5] >> 3 : 0;
+    unsigned v = a | b << 5;
+    fkcsettings s{};
+    s.tilerows = 3 + static_cast<int>(v % 6);
+    s.tilewords = 1 + static_cast<int>(v / 6 % 3);
+    s.threads = 2 + static_cast<int>(v / 18 % 3);
+    s.perthread = 1;
+    int count;
+    const kernels *const *sets = allkernels(&count);
+    s.kern = sets[v / 54 % static_cast<unsigned>(count)];
+    return s;
+}
+
+struct integrals {
+    double k, c[18];
+};
+
+static integrals fast(const fkcsettings &set, const std::vector<double> &x, int M, double eps)
+{
+    integrals r;
+    workspace *w = workspace_new(&set);
+    fkc(w, x.data(), static_cast<int>(x.size()), &r.k, r.c, M, M - 1, eps);
+    workspace_free(w);
+    return r;
+}
+
+static void same(const integrals &got, const integrals &want, int M, const std::string &what)
+{
+    if (!samedouble(got.k, want.k))
+        fault("K: " + what, got.k, want.k);
+    for (int m = 1; m <= M; m++)
+        if (!samedouble(got.c[m], want.c[m]))
+            fault("C(" + std::to_string(m) + "): " + what, got.c[m], want.c[m]);
+}
+
+/* Every kernel set at the default tiles, and the set the input picks at
+ * its small tiles on several threads, against the portable set at the
+ * default tiles; the reference routine against it where it holds, on
+ * numbers only.  (One threaded call an input: a thread costs more to make
+ * under the sanitizers than the short sweep it runs.) */
+static void checkfast(const std::vector<double> &x, int M, double eps, const fkcsettings &small, bool finite)
+{
+    int count;
+    const kernels *const *sets = allkernels(&count);
+    fkcsettings plain{};
+    plain.kern = sets[0];
+    integrals want = fast(plain, x, M, eps);
+    for (int s = 1; s < count; s++) {
+        plain.kern = sets[s];
+        same(fast(plain, x, M, eps), want, M, std::string(sets[s]->name) + " vs portable");
+    }
+    same(fast(small, x, M, eps), want, M,
+         std::string(small.kern->name) + " on tiles of " + std::to_string(small.tilerows) + " by " +
+             std::to_string(small.tilewords) + ", " + std::to_string(small.threads) + " threads, vs portable");
+    if (finite) {
+        integrals slow;
+        workspace *w = workspace_new(nullptr);
+        fkc_slow(w, x.data(), static_cast<int>(x.size()), &slow.k, slow.c, M, M - 1, eps);
+        workspace_free(w);
+        same(want, slow, M, "fkc vs fkc_slow");
+    }
 }
 
 static int call(std::vector<OxValue> &args, OxValue *rtn)
@@ -147,18 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
         bool finite = true;
         for (double v : x)
             finite = finite && std::isfinite(v);
-        if (finite) {
-            double kf, ks, cf[18], cs[18];
-            workspace *w = workspace_new(nullptr);
-            fkc(w, x.data(), n, &kf, cf, M, M - 1, eps);
-            fkc_slow(w, x.data(), n, &ks, cs, M, M - 1, eps);
-            workspace_free(w);
-            if (!samedouble(kf, ks))
-                fault("K: fkc vs fkc_slow", kf, ks);
-            for (int m = 1; m <= M; m++)
-                if (!samedouble(cf[m], cs[m]))
-                    fault("C(m): fkc vs fkc_slow", cf[m], cs[m]);
-        }
+        checkfast(x, M, eps, smalltiles(data, size), finite);
     }
     ox_clear(&rtn);
     for (OxValue &v : args)

@@ -1,0 +1,129 @@
+/* Calls at the same time on workspaces of their own, each call itself on
+ * several threads where its settings allow: the numbers of the same calls
+ * made one at a time, bit for bit. */
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../corr/band.h"
+#include "../corr/kernels.h"
+#include "../stat/bds.h"
+#include "capture.h"
+#include "hooks.h"
+#include "series.h"
+
+namespace {
+
+struct Job {
+    std::vector<double> x;
+    int M;
+    double eps;
+};
+
+/* What fkc and bdsrun give for one job. */
+struct Result {
+    double k;
+    double c[MAXDIM + 1];
+    bool done;
+    bdsout out;
+};
+
+Result runjob(workspace *w, const Job &j)
+{
+    Result r{};
+    int n = static_cast<int>(j.x.size());
+    fkc(w, j.x.data(), n, &r.k, r.c, j.M, j.M - 1, j.eps);
+    r.done = bdsrun(w, j.x.data(), n, j.M, j.eps, &r.out);
+    return r;
+}
+
+void expectsame(const Result &got, const Result &want, int M, const std::string &what)
+{
+    EXPECT_TRUE(samedouble(got.k, want.k)) << what << " fkc K";
+    for (int m = 1; m <= M; m++)
+        EXPECT_TRUE(samedouble(got.c[m], want.c[m])) << what << " fkc C(" << m << ")";
+    ASSERT_TRUE(got.done && want.done) << what;
+    const bdsout &a = got.out, &b = want.out;
+    EXPECT_EQ(a.N, b.N) << what;
+    EXPECT_EQ(a.counts.s1, b.counts.s1) << what;
+    EXPECT_TRUE(samedouble(a.counts.s2, b.counts.s2)) << what;
+    EXPECT_EQ(a.counts.s2lo, b.counts.s2lo) << what;
+    EXPECT_EQ(a.counts.s2hi, b.counts.s2hi) << what;
+    EXPECT_TRUE(samedouble(a.k, b.k)) << what << " bdsrun K";
+    EXPECT_TRUE(samedouble(a.c[1], b.c[1])) << what << " bdsrun C(1)";
+    for (int m = 2; m <= M; m++) {
+        EXPECT_EQ(a.counts.t[m], b.counts.t[m]) << what << " t[" << m << "]";
+        EXPECT_TRUE(samedouble(a.c[m], b.c[m])) << what << " bdsrun C(" << m << ")";
+        EXPECT_TRUE(samedouble(a.w[m], b.w[m])) << what << " W(" << m << ")";
+    }
+}
+
+} // namespace
+
+/* Four threads, each with a workspace of its own settings, run every job
+ * twice, each thread starting at a different job, so that calls of
+ * different sizes overlap and each workspace's arrays grow and are reused.
+ * Three of the settings cut the triangle into tiles of a few rows and
+ * words and take a thread for any work, so that the calls' own threads
+ * run beside the other calls. */
+TEST(Concurrent, SeparateWorkspacesGiveTheSingleCallNumbers)
+{
+    int sets;
+    const kernels *const *kern = allkernels(&sets);
+    std::vector<fkcsettings> settings = {
+        fkcsettings{},
+        shape(7, 3, 1, 3),
+        shape(7, 3, 1, 2, kern[0]),
+        shape(3, 1, 1, 0, kern[sets - 1]),
+    };
+    std::vector<Job> jobs = {
+        {normalseries(21, 400), 5, 0.5},   {normalseries(21, 400), 16, 1.0}, {tiedseries(22, 333), 8, 0.5},
+        {tiedseries(22, 333), 3, 0.0},     {normalseries(23, 150), 2, 2.0},  {normalseries(24, 17), 16, 3.0},
+        {tiedseries(25, 250), 12, 1.0},    {normalseries(26, 61), 4, 0.25},
+    };
+    /* a call of the largest job earns every thread its settings allow */
+    for (std::size_t s = 1; s < settings.size(); s++) {
+        Work w(settings[s]);
+        EXPECT_EQ(callthreads(w, 396, 396, 5), fkcthreads(&settings[s])) << "settings " << s;
+    }
+
+    std::vector<std::vector<Result>> want(settings.size());
+    for (std::size_t s = 0; s < settings.size(); s++) {
+        Work w(settings[s]);
+        for (const Job &j : jobs)
+            want[s].push_back(runjob(w, j));
+    }
+
+    std::size_t crew = settings.size(), count = jobs.size();
+    std::vector<std::vector<Result>> got(crew, std::vector<Result>(2 * count));
+    std::latch start(static_cast<std::ptrdiff_t>(crew));
+    std::vector<std::thread> threads;
+    for (std::size_t s = 0; s < crew; s++) {
+        threads.emplace_back([&, s] {
+            Work w(settings[s]);
+            start.arrive_and_wait();
+            for (std::size_t r = 0; r < 2 * count; r++) {
+                std::size_t j = (s * 3 + r) % count;
+                got[s][r] = runjob(w, jobs[j]);
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+
+    for (std::size_t s = 0; s < crew; s++) {
+        for (std::size_t r = 0; r < 2 * count; r++) {
+            std::size_t j = (s * 3 + r) % count;
+            std::string what = "settings " + std::to_string(s) + " job " + std::to_string(j) + " round " +
+                               std::to_string(r / count);
+            expectsame(got[s][r], want[s][j], jobs[j].M, what);
+        }
+    }
+    /* and the one-at-a-time numbers do not depend on the settings */
+    for (std::size_t s = 1; s < settings.size(); s++)
+        for (std::size_t j = 0; j < count; j++)
+            expectsame(want[s][j], want[0][j], jobs[j].M, "settings " + std::to_string(s) + " job " + std::to_string(j));
+}

@@ -176,8 +176,8 @@ TEST(Cli, FormatsCarryTheSameNumbers)
         std::string s;
         std::vector<double> x = normalseries(9, 120);
         for (size_t i = 0; i < x.size(); i++)
-            s += std::to_string(i) + ";" + std::to_string(x[i]) + (i % 10 ? "\n" : "\n\n");
-        return s;
+            s += std::to_string(i) + ";" + std::to_string(x[i]) + (i % 10 ? "\n" : "\n# tenth\n");
+        return s + "\n\n";
     }());
     Ran c = run({"-c", "value", "-s", "1,2", "-f", "csv", file});
     Ran j = run({"--column", "2", "--eps-sd=1,2", "--format=json", file});

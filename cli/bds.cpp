@@ -69,5 +69,5 @@ bool permutationp(BdsModule &mod, const std::vector<double> &x, int M, const std
         x, w, B, seed, [&](const std::vector<double> &y, std::size_t e, std::vector<double> *wb) {
             return mod.test(y, M, eps[e], wb, error);
         },
-        [&](int) { bar->step(); }, perm);
+        [&](int) { bar->step(static_cast<std::int64_t>(eps.size())); }, perm);
 }

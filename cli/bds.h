@@ -28,7 +28,7 @@ class BdsModule {
 
 /* For each radius, (1 + #{b : |W_b(m)| >= |W(m)|}) / (B + 1) over B random
  * reorderings of x, the same reorderings for every radius.  perm[e][m - 2].
- * Steps the progress line once for each reordering. */
+ * Steps the progress line by one call per radius for each reordering. */
 bool permutationp(BdsModule &mod, const std::vector<double> &x, int M, const std::vector<double> &eps,
                   const std::vector<std::vector<double>> &w, int B, std::uint64_t seed,
                   std::vector<std::vector<double>> *perm, std::string *error, Progress *bar);

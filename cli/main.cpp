@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bds.h"
+#include "failure.h"
 #include "options.h"
 #include "radius.h"
 #include "report.h"
@@ -90,10 +91,11 @@ static std::vector<double> readinput(const Options &o)
 {
     std::vector<double> x;
     std::string error;
+    doing("reading " + sourcename(o.in.name));
     if (!readseries(o.in, &x, &error))
         die(2, error);
     if (static_cast<long>(x.size()) < o.M + 2)
-        die(2, (o.in.name == "-" ? "<stdin>" : o.in.name) + ": " + std::to_string(x.size()) + " values; M = " +
+        die(2, sourcename(o.in.name) + ": " + std::to_string(x.size()) + " values; M = " +
                    std::to_string(o.M) + " needs at least " + std::to_string(o.M + 2));
     return x;
 }
@@ -106,6 +108,7 @@ static void loadmodule(BdsModule &mod, const Options &o)
     if (path.find('/') == std::string::npos)
         path = "./" + path;
     std::string error;
+    doing("loading the module");
     if (!mod.load(path, &error))
         die(1, error);
 }
@@ -118,8 +121,8 @@ static Results runtests(BdsModule &mod, const Options &o, const std::vector<doub
 {
     Results r{std::vector<std::vector<double>>(eps.size()), {}};
     std::string error;
-    /* one step per call: each radius for the series, then per reordering */
-    Progress bar(static_cast<int>(eps.size()) * (1 + o.permutations));
+    doing("running the test");
+    Progress bar(calls(eps.size(), o.permutations));
     for (size_t e = 0; e < eps.size(); e++) {
         if (!mod.test(x, o.M, eps[e], &r.w[e], &error))
             die(1, error);
@@ -144,7 +147,7 @@ static Report report(const Options &o, int n, const std::vector<double> &eps, co
     return r;
 }
 
-int main(int argc, char **argv)
+static int program(int argc, char **argv)
 {
     Options o;
     std::string error;
@@ -158,6 +161,7 @@ int main(int argc, char **argv)
         return finish();
 
     std::vector<double> x = readinput(o), eps;
+    doing("finding the radii");
     if (!radii(o, x, &eps, &error))
         die(2, error);
     /* the module's one setting, read by its calls */
@@ -166,6 +170,7 @@ int main(int argc, char **argv)
     BdsModule mod;
     loadmodule(mod, o);
     Results res = runtests(mod, o, x, eps);
+    doing("writing the results");
     int n = static_cast<int>(x.size());
     for (double e : eps) {
         std::string note = degenerate(x, n - o.M + 1, e);
@@ -174,4 +179,14 @@ int main(int argc, char **argv)
     }
     writereport(stdout, report(o, n, eps, res), o.format);
     return finish();
+}
+
+/* Whatever fails, one line and a status: nothing escapes to abort. */
+int main(int argc, char **argv)
+{
+    try {
+        return program(argc, argv);
+    } catch (...) {
+        return unexpected();
+    }
 }

@@ -32,9 +32,12 @@ static void clearline()
         return;
 }
 
+/* Once, on whichever thread the interrupt finds (a second interrupt sent
+ * to the process group may find another while the first is here). */
 extern "C" void oninterrupt(int)
 {
-    interrupted = true;
+    if (interrupted.exchange(true))
+        return;
     clearline();
     _exit(130);
 }

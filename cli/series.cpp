@@ -180,31 +180,38 @@ static bool readvalue(std::string_view line, std::uint64_t no, const Row &r, con
     }
 }
 
+/* A gap between values: a blank line, or a row whose cells are all empty
+ * (as a row of tabs, or of commas, is). */
+static std::string gap(std::string_view raw, char delim)
+{
+    if (trim(raw).empty() && (delim == ' ' || raw.find(delim) == std::string_view::npos))
+        return "missing value: a blank line between values";
+    return "missing value: a row of empty cells '" + shown(raw) + "' between values";
+}
+
 /* The rows after the first line.  A blank line or a row of empty cells
  * between two values is a missing value; before the first value and after
  * the last it is skipped. */
 static bool readrows(Lines lines, const Layout &l, const std::string &name, std::vector<double> *values,
                      std::string *error)
 {
-    std::uint64_t gap = 0;
-    std::string_view gaptext, line;
-    while (lines.next(&line)) {
-        line = trim(line);
+    std::uint64_t gapno = 0;
+    std::string_view gaptext, raw;
+    while (lines.next(&raw)) {
+        std::string_view line = trim(raw);
         Kind k = kind(line);
         if (k == Kind::comment)
             continue;
         Row r = k == Kind::row ? scan(line, l.delim, l.col) : Row{0, {}, true};
         if (r.empty) {
-            if (gap == 0 && !values->empty()) {
-                gap = lines.no();
-                gaptext = line;
+            if (gapno == 0 && !values->empty()) {
+                gapno = lines.no();
+                gaptext = raw;
             }
             continue;
         }
-        if (gap != 0)
-            return fail(error, name, gap,
-                        gaptext.empty() ? "missing value: a blank line between values"
-                                        : "missing value: a row of empty cells '" + shown(gaptext) + "' between values");
+        if (gapno != 0)
+            return fail(error, name, gapno, gap(gaptext, l.delim));
         if (!readvalue(line, lines.no(), r, l, name, values, error))
             return false;
     }

@@ -2,6 +2,7 @@
 #include "fields.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 static bool blank(char c)
@@ -117,23 +118,12 @@ static bool digit(char c)
     return c >= '0' && c <= '9';
 }
 
-/* The digits, signs, points and exponents of a number, and nothing else. */
-static bool numberchars(std::string_view f)
-{
-    for (char c : f)
-        if (!digit(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
-            return false;
-    return !f.empty();
-}
-
-/* f read whole by from_chars, which takes no '+' and no hexadecimal (the
- * characters allowed rule it out); a '+' may stand before a digit or a
- * point. */
+/* f read whole by from_chars, decimal digits with an optional sign, point
+ * and exponent: no hexadecimal (it stops at the x), no infinity or NaN
+ * (refused here), and a '+' only before a digit or a point. */
 static Num decimal(std::string_view f, double *v)
 {
-    if (!numberchars(f))
-        return Num::word;
-    if (f[0] == '+') {
+    if (!f.empty() && f[0] == '+') {
         f.remove_prefix(1);
         if (f.empty() || !(digit(f[0]) || f[0] == '.'))
             return Num::word;
@@ -141,11 +131,11 @@ static Num decimal(std::string_view f, double *v)
     const char *end = f.data() + f.size();
     double d;
     auto res = std::from_chars(f.data(), end, d);
-    if (res.ptr != end)
+    if (res.ptr != end || f.empty())
         return Num::word;
     if (res.ec == std::errc::result_out_of_range)
         return Num::range;
-    if (res.ec != std::errc())
+    if (res.ec != std::errc() || !std::isfinite(d))
         return Num::word;
     *v = d;
     return Num::value;
@@ -153,7 +143,7 @@ static Num decimal(std::string_view f, double *v)
 
 Num number(std::string_view field, bool decimalcomma, double *v)
 {
-    if (errorcell(field))
+    if (!field.empty() && field[0] == '#' && errorcell(field))
         return Num::missing;
     size_t comma = decimalcomma ? field.find(',') : std::string_view::npos;
     if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos ||

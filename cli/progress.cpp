@@ -102,9 +102,9 @@ void Progress::draw()
     char line[widest + 1];
     int len = std::snprintf(line, sizeof line, "\r[%.*s%*s] %" PRId64 "/%" PRId64 "  ", filled,
                             "##############################", width - filled, "", done, total_);
+    double left = std::ceil(spent * static_cast<double>(total_ - done) / static_cast<double>(done > 0 ? done : 1));
     if (len > 0 && len < widest)
-        len += done > 0 ? std::snprintf(line + len, sizeof line - len, "%.0fs left   ",
-                                        std::ceil(spent * static_cast<double>(total_ - done) / static_cast<double>(done)))
+        len += done > 0 ? std::snprintf(line + len, sizeof line - len, "%.0fs left   ", left)
                         : std::snprintf(line + len, sizeof line - len, "%.0fs so far   ", std::floor(spent));
     len = std::min(len, widest);
     if (len <= 1 || interrupted)

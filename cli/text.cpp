@@ -5,7 +5,7 @@
 
 const char *wideencoding(std::string_view t)
 {
-    auto is = [&](const char *prefix, std::size_t len) { return t.size() >= len && t.compare(0, len, prefix, len) == 0; };
+    auto is = [&](const char *mark, std::size_t len) { return t.size() >= len && t.compare(0, len, mark, len) == 0; };
     auto zero = [&](std::size_t i) { return t[i] == '\0'; };
     if (is("\xFF\xFE\0\0", 4) || (t.size() >= 4 && !zero(0) && zero(1) && zero(2) && zero(3)))
         return "UTF-32LE";

@@ -304,16 +304,19 @@ TEST(Cli, InputErrors)
         /* line ends and encodings */
         {"CR line ends", "1\r2\rabc\r4\r", ":3: not a number 'abc'", {}},
         {"CR LF line ends", "1\r\n2\r\n\r\nabc\r\n", ":3: missing value: a blank line between values", {}},
-        {"UTF-16LE, mark", std::string("\xff\xfe" "1\0\n\0", 6), ": text in UTF-16LE; save it as UTF-8 (or ASCII) to read it", {}},
-        {"UTF-16BE, mark", std::string("\xfe\xff\0" "1\0\n", 6), ": text in UTF-16BE; save it as UTF-8 (or ASCII) to read it", {}},
-        {"UTF-16LE", std::string("1\0\n\0" "2\0\n\0", 8), ": text in UTF-16LE; save it as UTF-8 (or ASCII) to read it", {}},
-        {"UTF-16BE", std::string("\0" "1\0\n", 4), ": text in UTF-16BE; save it as UTF-8 (or ASCII) to read it", {}},
-        {"UTF-32LE, mark", std::string("\xff\xfe\0\0" "1\0\0\0", 8), ": text in UTF-32LE; save it as UTF-8 (or ASCII) to read it", {}},
-        {"UTF-32LE", std::string("1\0\0\0\n\0\0\0", 8), ": text in UTF-32LE; save it as UTF-8 (or ASCII) to read it", {}},
-        {"UTF-32BE", std::string("\0\0\0" "1\0\0\0\n", 8), ": text in UTF-32BE; save it as UTF-8 (or ASCII) to read it", {}},
         /* an index column's header is not data, and not the series */
         {"index column, no --column", ",x\n0,1\n1,2\n", ":1: 2 columns (1, x); choose one with --column", {}},
     };
+    /* text in a wide encoding, with a byte-order mark or without */
+    const std::pair<const char *, std::string> wide[] = {
+        {"UTF-16LE", std::string("\xff\xfe" "1\0\n\0", 6)},     {"UTF-16BE", std::string("\xfe\xff\0" "1\0\n", 6)},
+        {"UTF-16LE", std::string("1\0\n\0" "2\0\n\0", 8)},     {"UTF-16BE", std::string("\0" "1\0\n", 4)},
+        {"UTF-32LE", std::string("\xff\xfe\0\0" "1\0\0\0", 8)}, {"UTF-32LE", std::string("1\0\0\0\n\0\0\0", 8)},
+        {"UTF-32BE", std::string("\0\0\0" "1\0\0\0\n", 8)},
+    };
+    for (const auto &[encoding, text] : wide)
+        cases.push_back(
+            {encoding, text, std::string(": text in ") + encoding + "; save it as UTF-8 (or ASCII) to read it", {}});
     /* every spreadsheet error value, in a column of its own */
     for (const char *e : {"#N/A", "#VALUE!", "#DIV/0!", "#NUM!", "#REF!", "#NAME?", "#NULL!"})
         cases.push_back({e, std::string("1\n2\n") + e + "\n3\n", std::string(":3: missing value '") + e + "'", {}});
@@ -379,7 +382,8 @@ TEST(Cli, LayoutsThatRead)
         {"quoted names", table("\"a;b\",\"c\"\n", [&](size_t i) { return v[i] + ",1"; }), "a;b"},
         {"whole numbers and a point", table("", [&](size_t i) { return "1," + v[i]; }), "2"},
         /* exports with an index column: R's write.csv, pandas' to_csv */
-        {"R write.csv", table("\"\",\"x\"\n", [&](size_t i) { return std::string(1, '"') + std::to_string(i + 1) + "\"," + v[i]; }),
+        {"R write.csv",
+         table("\"\",\"x\"\n", [&](size_t i) { return std::string(1, '"') + std::to_string(i + 1) + "\"," + v[i]; }),
          "x"},
         {"pandas to_csv", table(",x\n", [&](size_t i) { return std::to_string(i) + "," + v[i]; }), "x"},
         {"pandas to_csv, two columns", table(",w,x\n", [&](size_t i) { return std::to_string(i) + ",1," + v[i]; }),
@@ -490,7 +494,8 @@ TEST(Cli, BadOptions)
         {{"--threads", "two"}, "--threads wants a whole number from 1 to 4096, not 'two'"},
         /* more calls than a run may make */
         {{"-p", "10000000", "-e", radii101},
-         "101 radii with 10000000 permutations make 1010000101 calls of the test, more than the 1000000000 a run may make"},
+         "101 radii with 10000000 permutations make 1010000101 calls of the test, more than the 1000000000 a run "
+         "may make"},
         /* what is quoted stays on one line */
         {{"--bo\ngus"}, "unknown option --bo\\x0agus"},
         {{"-f", "x\ny"}, "-f wants table, csv or json, not 'x\\x0ay'"},

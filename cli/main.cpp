@@ -47,8 +47,9 @@ static const char usage[] =
     "\n"
     "Input: numbers one per line, or a table delimited by tabs, semicolons\n"
     "(with decimal commas or points), commas or spaces, every row as wide as\n"
-    "the first, with an optional header line.  Blank lines and lines starting\n"
-    "with '#' are skipped.\n";
+    "the first, with an optional header line.  Lines starting with '#' are\n"
+    "skipped, and blank lines before and after the values; a blank line or an\n"
+    "error value (#N/A) among them is a missing value, refused.\n";
 
 [[noreturn]] static void die(int status, const std::string &msg)
 {

@@ -1,30 +1,34 @@
 /* Fields of a delimited line, numbers in them, and text fit for a message. */
 #include "fields.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 
-std::string trim(const std::string &s)
+static bool blank(char c)
 {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-static std::string unquote(const std::string &s)
+std::string_view trim(std::string_view s)
 {
-    std::string t = trim(s);
+    size_t a = 0, b = s.size();
+    while (a < b && blank(s[a]))
+        a++;
+    while (b > a && blank(s[b - 1]))
+        b--;
+    return s.substr(a, b - a);
+}
+
+static std::string_view unquote(std::string_view s)
+{
+    std::string_view t = trim(s);
     if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
         return trim(t.substr(1, t.size() - 2));
     return t;
 }
 
-char delimiter(const std::string &line)
+char delimiter(std::string_view line)
 {
     bool tab = false, semi = false, comma = false, quoted = false;
     for (char ch : line) {
@@ -39,50 +43,74 @@ char delimiter(const std::string &line)
     return tab ? '\t' : semi ? ';' : comma ? ',' : ' ';
 }
 
-std::vector<std::string> split(const std::string &line, char delim)
+bool Fields::next(std::string_view *field)
 {
-    std::vector<std::string> fields;
-    if (delim == ' ') {
-        std::istringstream ss(line);
-        std::string f;
-        while (ss >> f)
-            fields.push_back(unquote(f));
-        return fields;
+    if (delim_ == ' ') {
+        size_t a = 0;
+        while (a < rest_.size() && blank(rest_[a]))
+            a++;
+        size_t b = a;
+        while (b < rest_.size() && !blank(rest_[b]))
+            b++;
+        *field = unquote(rest_.substr(a, b - a));
+        rest_.remove_prefix(b);
+        return a < b;
     }
-    std::string cur;
+    if (done_)
+        return false;
     bool quoted = false;
-    for (char ch : line) {
-        if (ch == '"')
-            quoted = !quoted;
-        if (ch == delim && !quoted) {
-            fields.push_back(unquote(cur));
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    fields.push_back(unquote(cur));
-    return fields;
+    size_t i = 0;
+    for (; i < rest_.size() && (quoted || rest_[i] != delim_); i++)
+        quoted = quoted != (rest_[i] == '"');
+    *field = unquote(rest_.substr(0, i));
+    done_ = i == rest_.size();
+    rest_.remove_prefix(done_ ? i : i + 1);
+    return true;
 }
 
-int number(const std::string &field, bool decimalcomma, double *v)
+std::vector<std::string_view> split(std::string_view line, char delim)
 {
-    std::string f = field;
-    size_t comma = f.find(',');
-    if (decimalcomma && comma != std::string::npos && f.find(',', comma + 1) == std::string::npos &&
-        f.find('.') == std::string::npos)
-        f[comma] = '.';
-    if (f.empty() || f.find_first_not_of("0123456789+-.eE") != std::string::npos)
-        return 1;
-    errno = 0;
-    char *end;
-    double d = std::strtod(f.c_str(), &end);
-    if (end == f.c_str() || *end != '\0')
-        return 1;
-    if (!std::isfinite(d))
-        return 2;
-    *v = d;
-    return 0;
+    std::vector<std::string_view> out;
+    Fields fields(line, delim);
+    std::string_view f;
+    while (fields.next(&f))
+        out.push_back(f);
+    return out;
+}
+
+static char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+static bool sameword(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+/* What spreadsheets write in a cell whose formula has no value. */
+static const std::string_view errorvalues[] = {"#N/A", "#VALUE!", "#DIV/0!", "#NUM!", "#REF!", "#NAME?", "#NULL!"};
+
+bool errorcell(std::string_view field)
+{
+    for (std::string_view e : errorvalues)
+        if (sameword(field, e))
+            return true;
+    return false;
+}
+
+bool errorrow(std::string_view line)
+{
+    for (std::string_view e : errorvalues)
+        if (line.size() >= e.size() && sameword(line.substr(0, e.size()), e) &&
+            (line.size() == e.size() || std::string_view(" \t;,").find(line[e.size()]) != std::string_view::npos))
+            return true;
+    return false;
 }
 
 static bool digit(char c)
@@ -90,27 +118,64 @@ static bool digit(char c)
     return c >= '0' && c <= '9';
 }
 
-static std::string lower(std::string s)
+/* f read whole by from_chars, decimal digits with an optional sign, point
+ * and exponent: no hexadecimal (it stops at the x), no infinity or NaN
+ * (refused here), and a '+' only before a digit or a point. */
+static Num decimal(std::string_view f, double *v)
 {
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
+    if (!f.empty() && f[0] == '+') {
+        f.remove_prefix(1);
+        if (f.empty() || !(digit(f[0]) || f[0] == '.'))
+            return Num::word;
+    }
+    const char *end = f.data() + f.size();
+    double d;
+    auto res = std::from_chars(f.data(), end, d);
+    if (res.ptr != end || f.empty())
+        return Num::word;
+    if (res.ec == std::errc::result_out_of_range)
+        return Num::range;
+    if (res.ec != std::errc() || !std::isfinite(d))
+        return Num::word;
+    *v = d;
+    return Num::value;
 }
 
-bool numberlike(const std::string &field)
+Num number(std::string_view field, bool decimalcomma, double *v)
 {
-    std::string s = field;
+    if (!field.empty() && field[0] == '#' && errorcell(field))
+        return Num::missing;
+    size_t comma = decimalcomma ? field.find(',') : std::string_view::npos;
+    if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos ||
+        field.find('.') != std::string_view::npos)
+        return decimal(field, v);
+    /* the field with its comma made a point: on the stack, or for a very
+     * long one in a string of its own */
+    char copy[128];
+    std::string longer;
+    char *at = copy;
+    if (field.size() > sizeof copy) {
+        longer.assign(field);
+        at = longer.data();
+    }
+    field.copy(at, field.size());
+    at[comma] = '.';
+    return decimal(std::string_view(at, field.size()), v);
+}
+
+bool numberlike(std::string_view field)
+{
+    std::string_view s = field;
     if (!s.empty() && (s[0] == '+' || s[0] == '-'))
-        s.erase(0, 1);
-    if (s.empty() || s == "." || digit(s[0]) || (s[0] == '.' && digit(s[1])))
+        s.remove_prefix(1);
+    if (s.empty() || s == "." || digit(s[0]) || (s[0] == '.' && s.size() > 1 && digit(s[1])))
         return true;
-    std::string w = lower(s);
-    return w == "na" || w == "n/a" || w == "nan" || w == "inf" || w == "infinity";
+    return sameword(s, "na") || sameword(s, "n/a") || sameword(s, "nan") || sameword(s, "inf") ||
+           sameword(s, "infinity") || errorcell(field);
 }
 
 /* The length of the UTF-8 sequence of a printable character at s[i], or 0. */
-static size_t utf8(const std::string &s, size_t i)
+static size_t utf8(std::string_view s, size_t i)
 {
     auto at = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
     unsigned c = at(i), c1 = at(i + 1);
@@ -124,12 +189,11 @@ static size_t utf8(const std::string &s, size_t i)
     return len;
 }
 
-std::string shown(const std::string &text)
+std::string shown(std::string_view text, std::size_t most)
 {
-    const int most = 60;
     std::string out;
     size_t i = 0;
-    for (int chars = 0; i < text.size() && chars < most; chars++) {
+    for (size_t chars = 0; i < text.size() && chars < most; chars++) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         size_t len = c >= 0x80 ? utf8(text, i) : 1;
         if (c >= 0x20 && c < 0x7F && c != '\\') {
@@ -147,4 +211,9 @@ std::string shown(const std::string &text)
     if (i < text.size())
         out += "...";
     return out;
+}
+
+std::string shownname(std::string_view name)
+{
+    return shown(name, name.size());
 }

@@ -1,31 +1,67 @@
 /* The pieces of one line of a series file: splitting it into fields,
- * reading a field as a number, and quoting text in messages. */
+ * reading a field as a number, and quoting text in messages.  Fields are
+ * views into the line: nothing is copied. */
 #ifndef VELMORA_CLI_FIELDS_H
 #define VELMORA_CLI_FIELDS_H
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
-std::string trim(const std::string &s);
+/* s without blanks (spaces, tabs, carriage returns) at either end. */
+std::string_view trim(std::string_view s);
 
 /* The delimiter of a line: the first of tab, ';' and ',' found outside
  * quotes, in that order of preference; ' ' (runs of blanks) otherwise. */
-char delimiter(const std::string &line);
+char delimiter(std::string_view line);
 
-/* The fields between delimiters, trimmed and unquoted. */
-std::vector<std::string> split(const std::string &line, char delim);
+/* The fields of a line one after another, each trimmed and unquoted. */
+class Fields {
+  public:
+    Fields(std::string_view line, char delim) : rest_(line), delim_(delim) {}
+    /* false when there are no more */
+    bool next(std::string_view *field);
 
-/* 0 when the field is a finite decimal number (stored in *v), 1 when it is
- * not a number, 2 when it is a number out of the range of a double.  With
- * decimalcomma, one ',' in a field without '.' stands for the point. */
-int number(const std::string &field, bool decimalcomma, double *v);
+  private:
+    std::string_view rest_;
+    char delim_;
+    bool done_ = false;
+};
+
+/* Every field of a line. */
+std::vector<std::string_view> split(std::string_view line, char delim);
+
+enum class Num {
+    value,   /* a finite decimal number within the range of a double */
+    word,    /* not a number: a word, a broken number, NA, NaN, inf, "" */
+    range,   /* a number that overflows, or underflows to zero */
+    missing, /* a spreadsheet's error value (#N/A, #DIV/0!, ...) */
+};
+
+/* What the field is; its value in *v when a number.  Numbers are digits
+ * with an optional sign, point and exponent.  With decimalcomma, one ','
+ * in a field without '.' stands for the point. */
+Num number(std::string_view field, bool decimalcomma, double *v);
+
+/* Whether the field is a spreadsheet's error value, in any case. */
+bool errorcell(std::string_view field);
+
+/* Whether a line starting with '#' begins with an error value that ends
+ * at a delimiter or at the end of the line: a row, not a comment. */
+bool errorrow(std::string_view line);
 
 /* Whether a field looks like a number, a broken number or a missing value
- * (1.5e, -, NA, NaN, an empty cell), so that it cannot be a column name. */
-bool numberlike(const std::string &field);
+ * (1.5e, -, NA, NaN, #N/A, an empty cell), so that it cannot be a column
+ * name. */
+bool numberlike(std::string_view field);
 
-/* The text as a message shows it: at most 60 characters, control bytes,
- * backslashes and bytes that are not UTF-8 escaped as \xNN, "..." when cut. */
-std::string shown(const std::string &text);
+/* The text as a message shows it: control bytes, backslashes and bytes
+ * that are not UTF-8 escaped as \xNN, so that it stays on one line; at
+ * most `most` characters, "..." when cut. */
+std::string shown(std::string_view text, std::size_t most = 60);
+
+/* A file name as messages and titles show it: escaped as above, whole. */
+std::string shownname(std::string_view name);
 
 #endif

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bds.h"
+#include "failure.h"
 #include "options.h"
 #include "radius.h"
 #include "report.h"
@@ -39,8 +40,9 @@ static const char usage[] =
     "\n"
     "Input: numbers one per line, or a table delimited by tabs, semicolons\n"
     "(with decimal commas or points), commas or spaces, every row as wide as\n"
-    "the first, with an optional header line.  Blank lines and lines starting\n"
-    "with '#' are skipped.\n";
+    "the first, with an optional header line.  Lines starting with '#' are\n"
+    "skipped, and blank lines before and after the values; a blank line or an\n"
+    "error value (#N/A) among them is a missing value, refused.\n";
 
 [[noreturn]] static void die(int status, const std::string &msg)
 {
@@ -62,10 +64,11 @@ static std::vector<double> readinput(const Options &o)
 {
     std::vector<double> x;
     std::string error;
+    doing("reading " + sourcename(o.in.name));
     if (!readseries(o.in, &x, &error))
         die(2, error);
     if (static_cast<long>(x.size()) < o.M + 2)
-        die(2, (o.in.name == "-" ? "<stdin>" : o.in.name) + ": " + std::to_string(x.size()) + " values; M = " +
+        die(2, sourcename(o.in.name) + ": " + std::to_string(x.size()) + " values; M = " +
                    std::to_string(o.M) + " needs at least " + std::to_string(o.M + 2));
     return x;
 }
@@ -78,7 +81,8 @@ static Results runtests(const Options &o, const std::vector<double> &x, const st
 {
     Results r{std::vector<std::vector<double>>(eps.size()), {}};
     /* one step per call: each radius for the series, then per reordering */
-    Progress bar(static_cast<int>(eps.size()) * (1 + o.permutations));
+    doing("running the test");
+    Progress bar(calls(eps.size(), o.permutations));
     fkcsettings set{};
     set.threads = o.threads;
     workspace *work = workspace_new(&set);
@@ -106,7 +110,7 @@ static Report report(const Options &o, int n, const std::vector<double> &eps, co
     return r;
 }
 
-int main(int argc, char **argv)
+static int program(int argc, char **argv)
 {
     Options o;
     std::string error;
@@ -120,9 +124,11 @@ int main(int argc, char **argv)
         return finish();
 
     std::vector<double> x = readinput(o), eps;
+    doing("finding the radii");
     if (!radii(o, x, &eps, &error))
         die(2, error);
     Results res = runtests(o, x, eps);
+    doing("writing the results");
     int n = static_cast<int>(x.size());
     for (double e : eps) {
         std::string note = degenerate(x, n - o.M + 1, e);
@@ -131,4 +137,14 @@ int main(int argc, char **argv)
     }
     writereport(stdout, report(o, n, eps, res), o.format);
     return finish();
+}
+
+/* Whatever fails, one line and a status: nothing escapes to abort. */
+int main(int argc, char **argv)
+{
+    try {
+        return program(argc, argv);
+    } catch (...) {
+        return unexpected();
+    }
 }

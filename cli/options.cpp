@@ -4,8 +4,9 @@
 #include "options.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
+
+#include "fields.h"
+#include "progress.h"
 
 namespace {
 
@@ -47,29 +48,26 @@ static bool integer(const std::string &opt, const std::string &text, long lo, lo
     if (res.ec == std::errc() && res.ptr == end && *v >= lo && *v <= hi)
         return true;
     *error = opt + " wants a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
-             text + "'";
+             shown(text) + "'";
     return false;
 }
 
-/* A comma-separated list of radii of zero or more. */
+/* A comma-separated list of radii of zero or more, read as the fields of
+ * one line of a series file are (-0 is 0). */
 static bool radiuslist(const std::string &opt, const std::string &text, std::vector<double> *out, std::string *error)
 {
     out->clear();
-    size_t pos = 0;
-    while (true) {
-        size_t comma = text.find(',', pos);
-        std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        char *end;
-        double v = std::strtod(item.c_str(), &end);
-        if (item.empty() || *end != '\0' || !std::isfinite(v) || v < 0) {
-            *error = opt + " wants radii of zero or more, not '" + item + "'";
+    Fields items(text, ',');
+    std::string_view item;
+    while (items.next(&item)) {
+        double v;
+        if (number(item, false, &v) != Num::value || v < 0) {
+            *error = opt + " wants radii of zero or more, not '" + shown(item) + "'";
             return false;
         }
-        out->push_back(v);
-        if (comma == std::string::npos)
-            return true;
-        pos = comma + 1;
+        out->push_back(v == 0 ? 0.0 : v);
     }
+    return true;
 }
 
 static bool setoption(const Optdef &s, const std::string &as, const std::string &value, Options *o, std::string *error)
@@ -87,7 +85,7 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
         return true;
     case FORMAT:
         o->format = value == "csv" ? Format::csv : value == "json" ? Format::json : Format::table;
-        *error = as + " wants table, csv or json, not '" + value + "'";
+        *error = as + " wants table, csv or json, not '" + shown(value) + "'";
         return value == "table" || value == "csv" || value == "json";
     case PERMUTATIONS:
         return integer(as, value, 0, 10000000, &v, error) && ((o->permutations = static_cast<int>(v)), true);
@@ -139,12 +137,12 @@ static bool longoption(Parser &p, const std::string &arg, Options *o)
         }
     }
     if (!found)
-        return p.failwith("unknown option " + typed);
+        return p.failwith("unknown option " + shown(typed));
     if (candidates.find(',') != std::string::npos)
-        return p.failwith("option " + typed + " is ambiguous: " + candidates);
+        return p.failwith("option " + shown(typed) + " is ambiguous: " + candidates);
     std::string as = std::string("--") + found->longname, value;
     if (!found->takesvalue && eq != std::string::npos)
-        return p.failwith("option " + as + " takes no value: " + arg);
+        return p.failwith("option " + as + " takes no value: " + shown(arg));
     if (found->takesvalue && !takevalue(p, as, arg.substr(eq + 1), eq != std::string::npos, &value))
         return false;
     return setoption(*found, as, value, o, p.error);
@@ -160,7 +158,7 @@ static bool shortoptions(Parser &p, const std::string &arg, Options *o)
                 found = &s;
         std::string as = std::string("-") + arg[i], value;
         if (!found)
-            return p.failwith("unknown option " + as + (arg.size() > 2 ? " in " + arg : ""));
+            return p.failwith("unknown option " + shown(as) + (arg.size() > 2 ? " in " + shown(arg) : ""));
         bool hasrest = i + 1 < arg.size();
         if (found->takesvalue && !takevalue(p, as, arg.substr(i + 1), hasrest, &value))
             return false;
@@ -170,6 +168,20 @@ static bool shortoptions(Parser &p, const std::string &arg, Options *o)
             return true;
     }
     return true;
+}
+
+/* Radii times reorderings, each one call: a run of more is a typing error,
+ * not a plan. */
+static bool callsinreason(const Options &o, std::string *error)
+{
+    const std::int64_t most = 1000000000;
+    std::size_t radii = o.bysd ? o.epssd.size() : o.eps.size();
+    std::int64_t n = calls(radii, o.permutations);
+    if (n <= most)
+        return true;
+    *error = std::to_string(radii) + " radii with " + std::to_string(o.permutations) + " permutations make " +
+             std::to_string(n) + " calls of the test, more than the " + std::to_string(most) + " a run may make";
+    return false;
 }
 
 bool parseoptions(int argc, char **argv, Options *o, std::string *error)
@@ -201,8 +213,8 @@ bool parseoptions(int argc, char **argv, Options *o, std::string *error)
     if (o->bysd && o->epssd.empty())
         o->epssd = {1.5};
     if (files.size() > 1)
-        return p.failwith("one series at a time: unexpected " + files[1]);
+        return p.failwith("one series at a time: unexpected " + shownname(files[1]));
     if (!files.empty())
         o->in.name = files[0];
-    return true;
+    return callsinreason(*o, p.error);
 }

@@ -3,13 +3,55 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
-Progress::Progress(int total) : total_(total), on_(total > 0 && isatty(2)), begin_(clock::now())
+std::int64_t calls(std::size_t radii, int permutations)
+{
+    return static_cast<std::int64_t>(radii) * (1 + static_cast<std::int64_t>(permutations));
+}
+
+/* The line as the interrupt handler sees it: its width on the terminal
+ * (0: none shown), and whether the handler has cleared it for good. */
+static std::atomic<int> shownwidth{0};
+static std::atomic<bool> interrupted{false};
+static const int widest = 120; /* the line is some 75 characters at most */
+
+/* Blanks over the line, written with write(2) alone: safe in a handler. */
+static void clearline()
+{
+    char line[widest + 2];
+    int w = shownwidth.load();
+    line[0] = '\r';
+    for (int i = 1; i <= w; i++)
+        line[i] = ' ';
+    line[w + 1] = '\r';
+    if (w > 0 && write(2, line, static_cast<size_t>(w) + 2) < 0)
+        return;
+}
+
+/* Once, on whichever thread the interrupt finds (a second interrupt sent
+ * to the process group may find another while the first is here). */
+extern "C" void oninterrupt(int)
+{
+    if (interrupted.exchange(true))
+        return;
+    clearline();
+    _exit(130);
+}
+
+Progress::Progress(std::int64_t total) : total_(total), on_(total > 0 && isatty(2)), begin_(clock::now())
 {
     if (!on_)
         return;
+    struct sigaction act {};
+    act.sa_handler = oninterrupt;
+    sigemptyset(&act.sa_mask);
+    /* an interrupt that the program's caller ignores stays ignored */
+    handling_ = sigaction(SIGINT, nullptr, &before_) == 0 && before_.sa_handler != SIG_IGN &&
+                sigaction(SIGINT, &act, nullptr) == 0;
     try {
         ticker_ = std::thread([this] { run(); });
     } catch (...) {
@@ -28,14 +70,16 @@ Progress::~Progress()
     wake_.notify_one();
     if (ticker_.joinable())
         ticker_.join();
-    std::fprintf(stderr, "\r%*s\r", 60, "");
-    std::fflush(stderr);
+    clearline();
+    shownwidth = 0;
+    if (handling_)
+        sigaction(SIGINT, &before_, nullptr);
 }
 
-void Progress::step()
+void Progress::step(std::int64_t k)
 {
-    done_++;
-    if (on_ && done_ == total_) {
+    std::int64_t done = done_ += k;
+    if (on_ && done == total_) {
         std::lock_guard<std::mutex> hold(lock_);
         draw();
     }
@@ -48,17 +92,24 @@ void Progress::run()
         draw();
 }
 
-/* Called with lock_ held. */
+/* Called with lock_ held: the line made whole, then written at once. */
 void Progress::draw()
 {
-    int done = done_;
+    std::int64_t done = done_;
     double spent = std::chrono::duration<double>(clock::now() - begin_).count();
-    int width = 30, filled = static_cast<int>(static_cast<long>(width) * done / total_);
-    std::fprintf(stderr, "\r[%.*s%*s] %d/%d  ", filled, "##############################", width - filled, "", done,
-                 total_);
-    if (done > 0)
-        std::fprintf(stderr, "%.0fs left   ", std::ceil(spent * (total_ - done) / done));
-    else
-        std::fprintf(stderr, "%.0fs so far   ", std::floor(spent));
-    std::fflush(stderr);
+    const int width = 30;
+    int filled = static_cast<int>(width * std::min(1.0, static_cast<double>(done) / static_cast<double>(total_)));
+    char line[widest + 1];
+    int len = std::snprintf(line, sizeof line, "\r[%.*s%*s] %" PRId64 "/%" PRId64 "  ", filled,
+                            "##############################", width - filled, "", done, total_);
+    double left = std::ceil(spent * static_cast<double>(total_ - done) / static_cast<double>(done > 0 ? done : 1));
+    if (len > 0 && len < widest)
+        len += done > 0 ? std::snprintf(line + len, sizeof line - len, "%.0fs left   ", left)
+                        : std::snprintf(line + len, sizeof line - len, "%.0fs so far   ", std::floor(spent));
+    len = std::min(len, widest);
+    if (len <= 1 || interrupted)
+        return;
+    shownwidth = std::max(shownwidth.load(), len - 1);
+    if (write(2, line, static_cast<size_t>(len)) < 0)
+        return;
 }

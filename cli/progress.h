@@ -1,39 +1,50 @@
 /* A progress line on stderr while the program's calls run, when stderr is
  * a terminal: a bar of the calls done, their count and the time left, or,
  * before the first call has ended, the seconds it has taken so far.  A
- * thread of its own redraws it, so that it moves during one long call. */
+ * thread of its own redraws it, so that it moves during one long call.
+ * While it is shown, an interrupt (Ctrl-C) clears it before the program
+ * ends with status 130. */
 #ifndef VELMORA_CLI_PROGRESS_H
 #define VELMORA_CLI_PROGRESS_H
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
+/* The calls of a run, one step each: each radius for the series, then
+ * each radius for each reordering. */
+std::int64_t calls(std::size_t radii, int permutations);
+
 class Progress {
   public:
-    explicit Progress(int total);
+    explicit Progress(std::int64_t total);
     ~Progress(); /* stops the redrawing and clears the line */
     Progress(const Progress &) = delete;
     Progress &operator=(const Progress &) = delete;
 
-    /* One more call has ended. */
-    void step();
+    /* k more calls have ended. */
+    void step(std::int64_t k = 1);
 
   private:
     using clock = std::chrono::steady_clock;
     void run();
     void draw();
 
-    int total_;
+    std::int64_t total_;
     bool on_;
-    std::atomic<int> done_{0};
+    std::atomic<std::int64_t> done_{0};
     clock::time_point begin_;
     std::mutex lock_;
     std::condition_variable wake_;
     bool stop_ = false;
     std::thread ticker_;
+    bool handling_ = false; /* the interrupt handler below is ours */
+    struct sigaction before_ {};
 };
 
 #endif

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fields.h"
+
 static std::string json(double d)
 {
     return std::isfinite(d) ? shortest(d) : "null";
@@ -59,7 +61,7 @@ static Cells tablecells(const Report &r, bool anysd)
         if (i > 0 && firstofeps)
             cells.push_back({});
         cells.push_back({firstofeps ? fixed("%.6g", row.eps) : "",
-                         firstofeps && row.bysd ? fixed("%.2f", row.epssd) : "", std::to_string(row.m),
+                         firstofeps && row.bysd ? fixed("%.4g", row.epssd) : "", std::to_string(row.m),
                          fixed("%.4f", row.stat), fixed("%.4g", row.p), fixed("%.4g", row.permp)});
     }
     for (std::vector<std::string> &line : cells) {
@@ -73,7 +75,7 @@ static Cells tablecells(const Report &r, bool anysd)
 
 static void writetable(std::FILE *out, const Report &r)
 {
-    std::fprintf(out, "BDS test of %s: n = %d, M = %d, N = %d points", r.source.c_str(), r.n, r.M, r.N);
+    std::fprintf(out, "BDS test of %s: n = %d, M = %d, N = %d points", shownname(r.source).c_str(), r.n, r.M, r.N);
     if (r.permutations)
         std::fprintf(out, ", %d permutations", r.permutations);
     std::fprintf(out, "\n\n");

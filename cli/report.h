@@ -20,7 +20,7 @@ struct ResultRow {
 };
 
 struct Report {
-    std::string source; /* the file, for the table's heading */
+    std::string source; /* the file, for the table's heading (escaped there) */
     int n, M, N;
     int permutations; /* 0: no perm_p_value column */
     std::vector<ResultRow> rows;

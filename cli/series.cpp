@@ -1,74 +1,115 @@
-/* The series reader.  Numbers are decimal (digits, sign, point, exponent);
- * words, empty cells, NA, NaN, infinities and values beyond the range of a
- * double are refused with the file, the line and the text. */
+/* The series reader.  The file is read whole into one buffer and read in
+ * place: lines and fields are views into it, numbers are parsed where they
+ * stand.  Numbers are decimal (digits, sign, point, exponent); words, empty
+ * cells, NA, NaN, infinities, spreadsheet error values, gaps between values
+ * and values beyond the range of a double are refused with the file, the
+ * line and the text. */
 #include "series.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <climits>
 #include <cstring>
-#include <sstream>
 
 #include "fields.h"
+#include "input.h"
+#include "text.h"
 
 namespace {
-
-struct Line {
-    int no;
-    std::string text;
-};
 
 /* What the first line settles for the rest of the file. */
 struct Layout {
     char delim;
-    size_t width;                    /* fields on every line */
-    std::vector<std::string> header; /* empty when the first line is data */
-    size_t col;                      /* 0-based */
+    size_t width;                         /* fields on every line */
+    std::vector<std::string_view> header; /* empty when the first line is data */
+    size_t col;                           /* 0-based */
 };
+
+/* A data line's fields: how many, the chosen one, and whether all are empty. */
+struct Row {
+    size_t fields;
+    std::string_view cell;
+    bool empty;
+};
+
+enum class Kind { blank, comment, row };
 
 } // namespace
 
-static bool fail(std::string *error, const std::string &name, int line, const std::string &what)
+static bool fail(std::string *error, const std::string &name, std::uint64_t line, const std::string &what)
 {
     *error = name + ":" + std::to_string(line) + ": " + what;
     return false;
 }
 
-/* The lines that hold data or a header: no byte-order mark, no blank
- * lines, no comments. */
-static std::vector<Line> content(const std::string &text)
+/* A trimmed line: blank, a comment ('#' but not an error value), or a row. */
+static Kind kind(std::string_view line)
 {
-    std::vector<Line> out;
-    std::istringstream lines(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
-    std::string raw;
-    for (int no = 1; std::getline(lines, raw); no++) {
-        std::string line = trim(raw);
-        if (!line.empty() && line[0] != '#')
-            out.push_back({no, line});
-    }
-    return out;
+    if (line.empty())
+        return Kind::blank;
+    return line[0] == '#' && !errorrow(line) ? Kind::comment : Kind::row;
 }
 
-static bool isheader(const std::vector<std::string> &fields)
+static Row scan(std::string_view line, char delim, size_t col)
 {
-    for (const std::string &f : fields)
-        if (numberlike(f))
+    Row r{0, {}, true};
+    Fields fields(line, delim);
+    std::string_view f;
+    while (fields.next(&f)) {
+        if (r.fields == col)
+            r.cell = f;
+        r.empty = r.empty && f.empty();
+        r.fields++;
+    }
+    return r;
+}
+
+/* The first line with something in it, or false; blank lines, comments and
+ * rows of empty cells before it are skipped.  *before is where it starts. */
+static bool firstrow(Lines *lines, Lines *before, std::string_view *line)
+{
+    for (*before = *lines; lines->next(line); *before = *lines) {
+        *line = trim(*line);
+        if (kind(*line) == Kind::row && !scan(*line, delimiter(*line), 0).empty)
+            return true;
+    }
+    return false;
+}
+
+/* Names throughout, or an empty first cell over an index column (R's
+ * write.csv, pandas' to_csv) and names after it. */
+static bool isheader(const std::vector<std::string_view> &fields)
+{
+    size_t from = fields.size() > 1 && fields[0].empty() ? 1 : 0;
+    for (size_t i = from; i < fields.size(); i++)
+        if (numberlike(fields[i]))
             return false;
     return true;
 }
 
-/* A comma is the delimiter or a decimal comma when no header names the
- * columns and every line is two whole numbers joined by one comma. */
-static bool commaunsettled(const std::vector<Line> &lines, const Layout &l)
+/* Two whole numbers joined by one comma. */
+static bool intpair(std::string_view t)
 {
-    if (l.delim != ',' || !l.header.empty() || lines.empty())
+    size_t comma = t.find(','), a = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    const char *digits = "0123456789";
+    return comma != std::string_view::npos && comma != a && comma + 1 != t.size() &&
+           t.find_first_not_of(digits, a) == comma && t.find_first_not_of(digits, comma + 1) == std::string_view::npos;
+}
+
+/* A comma is the delimiter or a decimal comma when no header names the
+ * columns and every row is two whole numbers joined by one comma. */
+static bool commaunsettled(Lines lines, const Layout &l)
+{
+    if (l.delim != ',' || !l.header.empty())
         return false;
-    for (const Line &line : lines) {
-        const std::string &t = line.text;
-        size_t comma = t.find(','), a = t[0] == '+' || t[0] == '-' ? 1 : 0;
-        if (comma == std::string::npos || comma == a || comma + 1 == t.size() ||
-            t.find_first_not_of("0123456789", a) != comma ||
-            t.find_first_not_of("0123456789", comma + 1) != std::string::npos)
+    std::string_view line;
+    while (lines.next(&line)) {
+        line = trim(line);
+        if (kind(line) == Kind::row && !intpair(line))
             return false;
     }
     return true;
@@ -77,8 +118,10 @@ static bool commaunsettled(const std::vector<Line> &lines, const Layout &l)
 static std::string columnlist(const Layout &l)
 {
     std::string names;
-    for (size_t i = 0; i < l.width; i++)
-        names += (i ? ", " : "") + (l.header.empty() ? std::to_string(i + 1) : l.header[i]);
+    for (size_t i = 0; i < l.width; i++) {
+        bool named = !l.header.empty() && !l.header[i].empty();
+        names += (i ? ", " : "") + (named ? std::string(l.header[i]) : std::to_string(i + 1));
+    }
     return shown(names);
 }
 
@@ -112,79 +155,137 @@ static bool pickcolumn(const std::string &want, Layout *l, std::string *why)
     return !at.empty() && at.find(',') == std::string::npos;
 }
 
-/* One data line's value into *values, or false with the message. */
-static bool readvalue(const Line &line, const Layout &l, const std::string &name, std::vector<double> *values,
-                      std::string *error)
+/* One row's value into *values, or false with the message. */
+static bool readvalue(std::string_view line, std::uint64_t no, const Row &r, const Layout &l, const std::string &name,
+                      std::vector<double> *values, std::string *error)
 {
-    std::vector<std::string> fields = split(line.text, l.delim);
-    if (fields.size() != l.width)
-        return fail(error, name, line.no,
-                    std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") + " in '" +
-                        shown(line.text) + "', where the first line has " + std::to_string(l.width));
-    const std::string &f = fields[l.col];
+    if (r.fields != l.width)
+        return fail(error, name, no,
+                    std::to_string(r.fields) + (r.fields == 1 ? " field" : " fields") + " in '" + shown(line) +
+                        "', where the first line has " + std::to_string(l.width));
+    if (values->size() == INT_MAX)
+        return fail(error, name, no, "more than " + std::to_string(INT_MAX) + " values, the most a series can have");
     double v;
-    switch (number(f, l.delim == ';', &v)) {
-    case 0:
+    switch (number(r.cell, l.delim == ';', &v)) {
+    case Num::value:
         values->push_back(v);
         return true;
-    case 2:
-        return fail(error, name, line.no, "value out of range '" + shown(f) + "'");
+    case Num::range:
+        return fail(error, name, no, "value out of range '" + shown(r.cell) + "'");
+    case Num::missing:
+        return fail(error, name, no, "missing value '" + shown(r.cell) + "'");
     default:
-        return fail(error, name, line.no,
-                    f.empty() ? "empty value in '" + shown(line.text) + "'" : "not a number '" + shown(f) + "'");
+        return fail(error, name, no,
+                    r.cell.empty() ? "empty value in '" + shown(line) + "'" : "not a number '" + shown(r.cell) + "'");
     }
 }
 
-bool parseseries(const std::string &text, const SeriesInput &in, std::vector<double> *values, std::string *error)
+/* A gap between values: a blank line, or a row whose cells are all empty
+ * (as a row of tabs, or of commas, is). */
+static std::string gap(std::string_view raw, char delim)
 {
-    values->clear();
-    std::vector<Line> lines = content(text);
-    if (lines.empty())
-        return true;
-    int firstno = lines[0].no;
-    Layout l{delimiter(lines[0].text), 0, {}, 0};
-    std::vector<std::string> first = split(lines[0].text, l.delim);
-    l.width = first.size();
-    if (isheader(first)) {
-        l.header = first;
-        lines.erase(lines.begin());
-    }
-    std::string why;
-    if (commaunsettled(lines, l))
-        return fail(error, in.name, firstno,
-                    "',' may be the delimiter or a decimal comma here; write decimal points, or put ';' "
-                    "between fields");
-    if (!pickcolumn(in.column, &l, &why))
-        return fail(error, in.name, firstno, why);
-    for (const Line &line : lines)
-        if (!readvalue(line, l, in.name, values, error))
+    if (trim(raw).empty() && (delim == ' ' || raw.find(delim) == std::string_view::npos))
+        return "missing value: a blank line between values";
+    return "missing value: a row of empty cells '" + shown(raw) + "' between values";
+}
+
+/* The rows after the first line.  A blank line or a row of empty cells
+ * between two values is a missing value; before the first value and after
+ * the last it is skipped. */
+static bool readrows(Lines lines, const Layout &l, const std::string &name, std::vector<double> *values,
+                     std::string *error)
+{
+    std::uint64_t gapno = 0;
+    std::string_view gaptext, raw;
+    while (lines.next(&raw)) {
+        std::string_view line = trim(raw);
+        Kind k = kind(line);
+        if (k == Kind::comment)
+            continue;
+        Row r = k == Kind::row ? scan(line, l.delim, l.col) : Row{0, {}, true};
+        if (r.empty) {
+            if (gapno == 0 && !values->empty()) {
+                gapno = lines.no();
+                gaptext = raw;
+            }
+            continue;
+        }
+        if (gapno != 0)
+            return fail(error, name, gapno, gap(gaptext, l.delim));
+        if (!readvalue(line, lines.no(), r, l, name, values, error))
             return false;
+    }
     return true;
 }
 
+static bool parse(std::string_view text, const std::string &name, const std::string &column,
+                  std::vector<double> *values, std::string *error)
+{
+    values->clear();
+    if (const char *wide = wideencoding(text)) {
+        *error = name + ": text in " + wide + "; save it as UTF-8 (or ASCII) to read it";
+        return false;
+    }
+    Lines lines(withoutmark(text)), rows = lines;
+    std::string_view first;
+    if (!firstrow(&lines, &rows, &first))
+        return true;
+    std::uint64_t firstno = lines.no();
+    Layout l{delimiter(first), 0, {}, 0};
+    std::vector<std::string_view> fields = split(first, l.delim);
+    l.width = fields.size();
+    if (isheader(fields)) {
+        l.header = fields;
+        rows = lines;
+    }
+    std::string why;
+    if (commaunsettled(rows, l))
+        return fail(error, name, firstno,
+                    "',' may be the delimiter or a decimal comma here; write decimal points, or put ';' "
+                    "between fields");
+    if (!pickcolumn(column, &l, &why))
+        return fail(error, name, firstno, why);
+    values->reserve(std::min({linecount(rows.rest()), rows.rest().size() / 2 + 2, size_t{INT_MAX}}));
+    return readrows(rows, l, name, values, error);
+}
+
+std::string sourcename(const std::string &file)
+{
+    return file == "-" ? "<stdin>" : shownname(file);
+}
+
+bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error)
+{
+    return parse(text, sourcename(in.name), in.column, values, error);
+}
+
+namespace {
+
+/* A file opened for reading, closed on the way out. */
+struct Open {
+    int fd;
+    ~Open()
+    {
+        if (fd > 0)
+            close(fd);
+    }
+};
+
+} // namespace
+
 bool readseries(const SeriesInput &in, std::vector<double> *values, std::string *error)
 {
-    bool stdin_ = in.name == "-";
-    std::FILE *f = stdin_ ? stdin : std::fopen(in.name.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open " + in.name + ": " + std::strerror(errno);
+    std::string name = sourcename(in.name);
+    Open f{in.name == "-" ? 0 : open(in.name.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) {
+        *error = "cannot open " + name + ": " + std::strerror(errno);
         return false;
     }
-    std::string text;
-    char buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, got);
-    bool bad = std::ferror(f);
-    int why = errno;
-    if (!stdin_)
-        std::fclose(f);
-    SeriesInput named = in;
-    if (stdin_)
-        named.name = "<stdin>";
-    if (bad) {
-        *error = "cannot read " + named.name + ": " + std::strerror(why);
+    Buffer buf;
+    int why = 0;
+    if (!buf.read(f.fd, &why)) {
+        *error = "cannot read " + name + ": " + std::strerror(why);
         return false;
     }
-    return parseseries(text, named, values, error);
+    return parse(buf.text(), name, in.column, values, error);
 }

@@ -4,17 +4,23 @@
 #define VELMORA_CLI_SERIES_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SeriesInput {
-    std::string name;   /* the file as messages name it */
+    std::string name;   /* the file; "-" for standard input */
     std::string column; /* --column: a 1-based number or a header name; "" for none */
 };
 
-/* The values, or false with a one-line message in *error. */
+/* The values, or false with a one-line message in *error.  Throws
+ * std::bad_alloc when the file or its values do not fit in memory. */
 bool readseries(const SeriesInput &in, std::vector<double> *values, std::string *error);
 
-/* Parses text as above; `name` is used in messages. */
-bool parseseries(const std::string &text, const SeriesInput &in, std::vector<double> *values, std::string *error);
+/* Parses text as above; in.name is used in messages. */
+bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error);
+
+/* The file as messages and titles name it: "<stdin>" for "-", control
+ * bytes escaped. */
+std::string sourcename(const std::string &file);
 
 #endif

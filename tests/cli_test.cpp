@@ -2,6 +2,7 @@
  * own through the loader, every input error, the formats, permutations. */
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,9 +38,10 @@ static std::string slurp(int fd)
 enum class Out { captured, full, closed };
 
 /* Runs the program with args, feeding `input` on stdin, in the directory
- * `dir` when one is given. */
+ * `dir` when one is given, with at most `space` bytes of address space
+ * when that is not 0. */
 static Ran run(const std::vector<std::string> &args, const std::string &input = "", Out to = Out::captured,
-               const std::string &dir = "")
+               const std::string &dir = "", rlim_t space = 0)
 {
     char outname[] = "/tmp/velmora-cli-out-XXXXXX", errname[] = "/tmp/velmora-cli-err-XXXXXX",
          inname[] = "/tmp/velmora-cli-in-XXXXXX";
@@ -55,6 +57,9 @@ static Ran run(const std::vector<std::string> &args, const std::string &input = 
         if (to == Out::closed)
             close(1);
         if (!dir.empty() && chdir(dir.c_str()) != 0)
+            _exit(126);
+        struct rlimit lim = {space, space};
+        if (space != 0 && setrlimit(RLIMIT_AS, &lim) != 0)
             _exit(126);
         std::vector<char *> argv{const_cast<char *>(VELMORA_CLI)};
         for (const std::string &a : args)
@@ -176,8 +181,8 @@ TEST(Cli, FormatsCarryTheSameNumbers)
         std::string s;
         std::vector<double> x = normalseries(9, 120);
         for (size_t i = 0; i < x.size(); i++)
-            s += std::to_string(i) + ";" + std::to_string(x[i]) + (i % 10 ? "\n" : "\n\n");
-        return s;
+            s += std::to_string(i) + ";" + std::to_string(x[i]) + (i % 10 ? "\n" : "\n# tenth\n");
+        return s + "\n\n";
     }());
     Ran c = run({"-c", "value", "-s", "1,2", "-f", "csv", file});
     Ran j = run({"--column", "2", "--eps-sd=1,2", "--format=json", file});
@@ -232,15 +237,18 @@ TEST(Cli, InputErrors)
 {
     const std::string longline(10000000, 'x');
     struct Case {
-        const char *what;
+        std::string what;
         std::string text, message;
         std::vector<std::string> extra;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"word", "1\n2\nabc\n4\n", ":3: not a number 'abc'", {}},
         {"NA", "1\n2\n3\nNA\n", ":4: not a number 'NA'", {}},
         {"NaN", "1\nNaN\n", ":2: not a number 'NaN'", {}},
         {"inf", "1\n2\ninf\n", ":3: not a number 'inf'", {}},
         {"out of range", "1\n1e999\n", ":2: value out of range '1e999'", {}},
+        {"underflow to zero", "1\n1e-400\n", ":2: value out of range '1e-400'", {}},
+        {"negative underflow", "1\n-2e-324\n", ":2: value out of range '-2e-324'", {}},
         {"empty cell", "a,b\n1,2\n3,\n", ":3: empty value in '3,'", {"-c", "2"}},
         {"missing column", "a,b\n1,2\n", ":1: no column headed 'x'", {"-c", "x"}},
         {"two columns", "1 2\n3 4\n", ":1: 2 columns (1, 2); choose one with --column", {}},
@@ -279,7 +287,39 @@ TEST(Cli, InputErrors)
          {}},
         {"not UTF-8", "1\n2\n\xff\xc3(\xc2\x85\n", ":3: not a number '\\xff\\xc3(\\xc2\\x85'", {}},
         {"UTF-8", "1\n2\nGr\xc3\xb6\xc3\x9f" "e\n", ":3: not a number 'Gr\xc3\xb6\xc3\x9f" "e'", {}},
+        /* missing values never vanish: a gap between values is refused */
+        {"blank line", "1\n2\n\n3\n", ":3: missing value: a blank line between values", {}},
+        {"blank line, table", "a,b\n1,2\n \t \n3,4\n", ":3: missing value: a blank line between values", {"-c", "b"}},
+        {"gap before a comment", "1\n\n# c\n2\n", ":2: missing value: a blank line between values", {}},
+        {"row of commas", "a,b\n1,2\n,\n3,4\n", ":3: missing value: a row of empty cells ',' between values",
+         {"-c", "b"}},
+        {"row of tabs", "a\tb\n1\t2\n\t\n3\t4\n", ":3: missing value: a row of empty cells '\\x09' between values",
+         {"-c", "b"}},
+        {"row of quotes", "a;b\n1;2\n\"\";\"\"\n3;4\n",
+         ":3: missing value: a row of empty cells '\"\";\"\"' between values", {"-c", "b"}},
+        {"error value in the column", "a;b\n1;2\n3;#N/A\n", ":3: missing value '#N/A'", {"-c", "b"}},
+        {"quoted error value", "\"a\",\"b\"\n1,2\n\"#NUM!\",3\n", ":3: missing value '#NUM!'", {"-c", "a"}},
+        {"error value, any case", "1\n2\n#n/a\n", ":3: missing value '#n/a'", {}},
+        {"first row an error value", "#N/A\n1\n", ":1: missing value '#N/A'", {}},
+        /* line ends and encodings */
+        {"CR line ends", "1\r2\rabc\r4\r", ":3: not a number 'abc'", {}},
+        {"CR LF line ends", "1\r\n2\r\n\r\nabc\r\n", ":3: missing value: a blank line between values", {}},
+        /* an index column's header is not data, and not the series */
+        {"index column, no --column", ",x\n0,1\n1,2\n", ":1: 2 columns (1, x); choose one with --column", {}},
     };
+    /* text in a wide encoding, with a byte-order mark or without */
+    const std::pair<const char *, std::string> wide[] = {
+        {"UTF-16LE", std::string("\xff\xfe" "1\0\n\0", 6)},     {"UTF-16BE", std::string("\xfe\xff\0" "1\0\n", 6)},
+        {"UTF-16LE", std::string("1\0\n\0" "2\0\n\0", 8)},     {"UTF-16BE", std::string("\0" "1\0\n", 4)},
+        {"UTF-32LE", std::string("\xff\xfe\0\0" "1\0\0\0", 8)}, {"UTF-32LE", std::string("1\0\0\0\n\0\0\0", 8)},
+        {"UTF-32BE", std::string("\0\0\0" "1\0\0\0\n", 8)},
+    };
+    for (const auto &[encoding, text] : wide)
+        cases.push_back(
+            {encoding, text, std::string(": text in ") + encoding + "; save it as UTF-8 (or ASCII) to read it", {}});
+    /* every spreadsheet error value, in a column of its own */
+    for (const char *e : {"#N/A", "#VALUE!", "#DIV/0!", "#NUM!", "#REF!", "#NAME?", "#NULL!"})
+        cases.push_back({e, std::string("1\n2\n") + e + "\n3\n", std::string(":3: missing value '") + e + "'", {}});
     for (const Case &c : cases) {
         std::string file = writefile(c.text);
         std::vector<std::string> args = c.extra;
@@ -320,6 +360,12 @@ TEST(Cli, LayoutsThatRead)
         t[t.find('.')] = ',';
         return t;
     };
+    auto ends = [](std::string t, const std::string &end) {
+        for (size_t at = t.find('\n'); at != std::string::npos; at = t.find('\n', at + end.size()))
+            t.replace(at, 1, end);
+        return t;
+    };
+    auto error = [](size_t i) { return i % 7 ? std::to_string(i) : i % 2 ? "#N/A" : "#DIV/0!"; };
     struct Case {
         const char *what;
         std::string text;
@@ -335,6 +381,24 @@ TEST(Cli, LayoutsThatRead)
         {"names with digits", table("x1\tx2\n", [&](size_t i) { return "0\t" + v[i]; }), "x2"},
         {"quoted names", table("\"a;b\",\"c\"\n", [&](size_t i) { return v[i] + ",1"; }), "a;b"},
         {"whole numbers and a point", table("", [&](size_t i) { return "1," + v[i]; }), "2"},
+        /* exports with an index column: R's write.csv, pandas' to_csv */
+        {"R write.csv",
+         table("\"\",\"x\"\n", [&](size_t i) { return std::string(1, '"') + std::to_string(i + 1) + "\"," + v[i]; }),
+         "x"},
+        {"pandas to_csv", table(",x\n", [&](size_t i) { return std::to_string(i) + "," + v[i]; }), "x"},
+        {"pandas to_csv, two columns", table(",w,x\n", [&](size_t i) { return std::to_string(i) + ",1," + v[i]; }),
+         "x"},
+        /* an error value in another column leaves the row and its value */
+        {"error values elsewhere", table("t;x\n", [&](size_t i) { return error(i) + ";" + comma(i); }), "x"},
+        {"error values elsewhere, first", table("", [&](size_t i) { return error(i) + "\t" + v[i]; }), "2"},
+        /* line ends of every kind */
+        {"CR line ends", ends(table("", [&](size_t i) { return v[i]; }), "\r"), ""},
+        {"CR LF line ends", ends(table("x\n", [&](size_t i) { return v[i]; }), "\r\n"), ""},
+        /* blank lines and empty rows outside the values, comments among them */
+        {"blank lines at the ends", "\n \n\t\n" + table("", [&](size_t i) { return v[i]; }) + "\n\n  \n", ""},
+        {"empty rows at the ends", ",,\n" + table("a,b\n", [&](size_t i) { return "0," + v[i]; }) + ",\n\"\",\"\"\n",
+         "b"},
+        {"comments among values", table("", [&](size_t i) { return v[i] + (i % 5 ? "" : "\n# five"); }), ""},
     };
     std::string plain;
     for (const std::string &t : v)
@@ -398,6 +462,9 @@ TEST(Cli, RadiiThatAreNoRadius)
 
 TEST(Cli, BadOptions)
 {
+    std::string radii101 = "0";
+    for (int i = 1; i < 101; i++)
+        radii101 += ",0";
     struct Case {
         std::vector<std::string> args;
         const char *message; /* what the line says before the hint */
@@ -425,6 +492,15 @@ TEST(Cli, BadOptions)
         {{"--vers=1"}, "option --version takes no value: --vers=1"},
         {{"-t", "0"}, "-t wants a whole number from 1 to 4096, not '0'"},
         {{"--threads", "two"}, "--threads wants a whole number from 1 to 4096, not 'two'"},
+        /* more calls than a run may make */
+        {{"-p", "10000000", "-e", radii101},
+         "101 radii with 10000000 permutations make 1010000101 calls of the test, more than the 1000000000 a run "
+         "may make"},
+        /* what is quoted stays on one line */
+        {{"--bo\ngus"}, "unknown option --bo\\x0agus"},
+        {{"-f", "x\ny"}, "-f wants table, csv or json, not 'x\\x0ay'"},
+        {{"-m", "\x1b[2J"}, "-m wants a whole number from 2 to 16, not '\\x1b[2J'"},
+        {{"a", "b\nc"}, "one series at a time: unexpected b\\x0ac"},
     };
     for (const Case &c : cases) {
         Ran r = run(c.args, "1\n2\n3\n4\n5\n6\n7\n8\n");
@@ -459,6 +535,107 @@ TEST(Cli, OptionSpellings)
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
         EXPECT_EQ(r.out, want.out) << args[0];
     }
+}
+
+/* Radii and multiples are read as the numbers of a file are: blanks
+ * around them allowed, no hexadecimal, no underflow to zero; -0 is 0. */
+TEST(Cli, OptionNumbers)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> read; /* eps (-e) or eps_sd (-s), one per radius */
+        const char *message;           /* or what the option says */
+    } cases[] = {
+        {{"-s", " 1"}, {"1"}, nullptr},
+        {{"-s", "1 "}, {"1"}, nullptr},
+        {{"-e", "0.5, 1 ,+2,.25"}, {"0.5", "1", "2", "0.25"}, nullptr},
+        {{"-s", "-0"}, {"0"}, nullptr},
+        {{"-e", "-0,1"}, {"0", "1"}, nullptr},
+        {{"-e", "-0.0e5"}, {"0"}, nullptr},
+        {{"-s", "0x1p1"}, {}, "-s wants radii of zero or more, not '0x1p1'"},
+        {{"-e", "1e-400"}, {}, "-e wants radii of zero or more, not '1e-400'"},
+        {{"-e", "1e999"}, {}, "-e wants radii of zero or more, not '1e999'"},
+        {{"-e", "inf"}, {}, "-e wants radii of zero or more, not 'inf'"},
+        {{"-e", "+-1"}, {}, "-e wants radii of zero or more, not '+-1'"},
+        {{"-s", "1 2"}, {}, "-s wants radii of zero or more, not '1 2'"},
+    };
+    std::string input = lines(normalseries(3, 40));
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-f", "csv", "-m", "2"});
+        Ran r = run(args, input);
+        if (c.message) {
+            EXPECT_EQ(r.status, 2) << c.args[1];
+            EXPECT_EQ(r.err, std::string("velmora: ") + c.message + " (see velmora --help)\n");
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << c.args[1] << ": " << r.err;
+        std::vector<std::string> read;
+        auto rows = csv(r.out);
+        for (size_t i = 1; i < rows.size(); i++)
+            read.push_back(rows[i][c.args[0] == "-e" ? 0 : 1]);
+        EXPECT_EQ(read, c.read) << c.args[1];
+    }
+}
+
+/* Out of memory, the program says so in one line, with status 1, whether
+ * the series comes from a file or from standard input. */
+TEST(Cli, OutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a lowered address space";
+#endif
+    std::string text;
+    for (double v : normalseries(7, 1000000)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g\n", v);
+        text += buf;
+    }
+    std::string file = writefile(text);
+    const rlim_t space = 16 << 20; /* enough to start, not for 20 MB of text */
+    Ran started = run({"--version"}, "", Out::captured, "", space);
+    Ran named = run({file}, "", Out::captured, "", space);
+    Ran fromstdin = run({}, text, Out::captured, "", space);
+    unlink(file.c_str());
+    ASSERT_EQ(started.status, 0) << started.err;
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, "velmora: out of memory reading " + file + "\n");
+    EXPECT_EQ(fromstdin.status, 1);
+    EXPECT_EQ(fromstdin.err, "velmora: out of memory reading <stdin>\n");
+}
+
+/* A file name is escaped wherever it is shown, so that each message and
+ * the table's title stay one line. */
+TEST(Cli, FileNamesStayOnOneLine)
+{
+    char dir[] = "/tmp/velmora-names-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string raw = std::string(dir) + "/a\nb\x1b[1m\\c\x7f.txt",
+                shown = std::string(dir) + "/a\\x0ab\\x1b[1m\\x5cc\\x7f.txt";
+    struct Case {
+        std::string text;
+        std::vector<std::string> args;
+        int status;
+        std::string err, title;
+    } cases[] = {
+        {"1\nx\n", {}, 2, "velmora: " + shown + ":2: not a number 'x'\n", ""},
+        {"1\n2\n", {}, 2, "velmora: " + shown + ": 2 values; M = 5 needs at least 7\n", ""},
+        {lines(normalseries(2, 30)), {}, 0, "", "BDS test of " + shown + ": n = 30, M = 5, N = 26 points"},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(raw) << c.text;
+        std::vector<std::string> args = c.args;
+        args.push_back(raw);
+        Ran r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.title);
+    }
+    unlink(raw.c_str());
+    Ran r = run({raw});
+    EXPECT_EQ(r.err, "velmora: cannot open " + shown + ": No such file or directory\n");
+    rmdir(dir);
 }
 
 /* Every failed write is reported, whatever was being written. */
@@ -524,10 +701,12 @@ TEST(Cli, ThreadsGiveTheSameNumbers)
             << t << " threads";
 }
 
-/* The program's stderr as a terminal shows it, through script(1). */
-static std::string onterminal(const std::string &args)
+/* The program's stderr as a terminal shows it, through script(1); `before`
+ * goes before the program in the command, `after` after it. */
+static std::string onterminal(const std::string &args, const std::string &before = "", const std::string &after = "")
 {
-    std::string cmd = std::string("/usr/bin/script -qec '") + VELMORA_CLI + " " + args + " > /dev/null' /dev/null";
+    std::string cmd =
+        "/usr/bin/script -qec '" + before + VELMORA_CLI + " " + args + " > /dev/null" + after + "' /dev/null";
     std::FILE *p = popen(cmd.c_str(), "r");
     if (!p)
         return "";
@@ -557,4 +736,39 @@ TEST(Cli, ProgressBarOnATerminal)
     tty = onterminal("-t 1 -m 16 " + file);
     unlink(file.c_str());
     EXPECT_NE(tty.find("0/1  0s so far"), std::string::npos) << tty;
+
+    /* each reordering is one call for each radius */
+    std::string radii = "1";
+    for (int i = 1; i < 430; i++)
+        radii += ",1";
+    file = writefile(lines(normalseries(5, 60)));
+    tty = onterminal("-m 2 -p 9 -s " + radii + " " + file);
+    EXPECT_NE(tty.find("] 4300/4300"), std::string::npos) << tty.substr(tty.size() - std::min<size_t>(tty.size(), 300));
+}
+
+/* Interrupted on a terminal (Ctrl-C), the program clears its progress
+ * line before it ends with status 130. */
+TEST(Cli, InterruptClearsTheProgressLine)
+{
+    if (access("/usr/bin/script", X_OK) != 0 || access("/usr/bin/timeout", X_OK) != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal, or no timeout(1) to interrupt it";
+    std::string file = writefile(lines(normalseries(3, 200)));
+    /* ten million reorderings: still running when the interrupt comes */
+    std::string tty =
+        onterminal("-p 10000000 -m 3 " + file, "timeout --preserve-status -s INT 1 ", "; echo \" status=$?\"");
+    unlink(file.c_str());
+    size_t end = tty.rfind(" status=130");
+    ASSERT_NE(end, std::string::npos) << tty;
+    std::string before = tty.substr(0, end);
+    ASSERT_GT(before.size(), 2u);
+    size_t drawn = before.rfind("s left");
+    ASSERT_NE(drawn, std::string::npos) << tty;
+    /* after the last line drawn: a return, blanks over it, a return */
+    size_t cr = before.find('\r', drawn);
+    ASSERT_NE(cr, std::string::npos) << tty.substr(drawn);
+    std::string clear = before.substr(cr);
+    EXPECT_EQ(clear.front(), '\r');
+    EXPECT_EQ(clear.back(), '\r');
+    EXPECT_GE(clear.size(), 50u);
+    EXPECT_EQ(clear.find_first_not_of(' ', 1), clear.size() - 1) << tty.substr(drawn);
 }

@@ -66,3 +66,29 @@ TEST(Table, ColumnsStayAligned)
         }
     }
 }
+
+/* Multiples of the standard deviation in four significant digits, however
+ * large or small, and a title on one line whatever the file's name. */
+TEST(Table, MultiplesAndTitle)
+{
+    struct Case {
+        double epssd;
+        const char *cell;
+    } cases[] = {
+        {1.5, "1.5"}, {0.25, "0.25"}, {1e300, "1e+300"}, {0.001, "0.001"}, {1.23456e-7, "1.235e-07"}, {0, "0"},
+        {12345.678, "1.235e+04"},
+    };
+    for (const Case &c : cases) {
+        Report r{"a\nb\x1b[2J\\.txt", 200, 2, 199, 0, {{c.epssd * 2, c.epssd, true, 2, 1.0, 0.3, NAN}}};
+        std::istringstream lines(table(r));
+        std::string title, line;
+        std::getline(lines, title);
+        EXPECT_EQ(title, "BDS test of a\\x0ab\\x1b[2J\\x5c.txt: n = 200, M = 2, N = 199 points");
+        for (int i = 0; i < 3; i++)
+            std::getline(lines, line);
+        std::istringstream cells(line);
+        std::string eps, sd;
+        cells >> eps >> sd;
+        EXPECT_EQ(sd, c.cell) << line;
+    }
+}

@@ -1,0 +1,37 @@
+/* A file's text as lines: its encoding, its line ends, its lines. */
+#ifndef VELMORA_CLI_TEXT_H
+#define VELMORA_CLI_TEXT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/* "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE" when the text starts
+ * with the byte-order mark of one, or with the NUL bytes that one puts
+ * beside an ASCII character; nullptr otherwise. */
+const char *wideencoding(std::string_view text);
+
+/* The text without a UTF-8 byte-order mark. */
+std::string_view withoutmark(std::string_view text);
+
+/* The lines of a text one after another, each without its end: "\n",
+ * "\r\n" or a lone "\r" (old Mac files). */
+class Lines {
+  public:
+    explicit Lines(std::string_view text) : rest_(text) {}
+    /* false after the last line */
+    bool next(std::string_view *line);
+    /* the number of the line that next() gave, from 1 */
+    std::uint64_t no() const { return no_; }
+    /* the text after that line */
+    std::string_view rest() const { return rest_; }
+
+  private:
+    std::string_view rest_;
+    std::uint64_t no_ = 0;
+};
+
+/* How many lines the text has, at most: its line ends, plus one. */
+std::size_t linecount(std::string_view text);
+
+#endif

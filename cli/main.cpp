@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bds.h"
+#include "../stat/frontend.h"
+#include "progress.h"
 #include "failure.h"
 #include "options.h"
 #include "radius.h"
@@ -29,7 +30,11 @@ static const char usage[] =
     "  -e, --eps LIST        radius in the series' units; a comma-separated list\n"
     "                        runs one test per radius\n"
     "  -s, --eps-sd LIST     radius as multiples of the sample standard deviation\n"
-    "                        (default 1.5); not together with --eps\n"
+    "                        (default 1.5)\n"
+    "      --eps-pairs LIST  radius at which this share of the pairs (0 ... 1) is\n"
+    "                        within it\n"
+    "      --eps-range LIST  radius as fractions of the series' range (max - min)\n"
+    "                        Only one of --eps, --eps-sd, --eps-pairs, --eps-range.\n"
     "  -c, --column K        column K (1-based), or the column headed K\n"
     "  -f, --format FMT      table (default), csv or json\n"
     "  -p, --permutations B  add a permutation p-value from B reorderings\n"
@@ -67,46 +72,39 @@ static std::vector<double> readinput(const Options &o)
     doing("reading " + sourcename(o.in.name));
     if (!readseries(o.in, &x, &error))
         die(2, error);
-    if (static_cast<long>(x.size()) < o.M + 2)
-        die(2, sourcename(o.in.name) + ": " + std::to_string(x.size()) + " values; M = " +
-                   std::to_string(o.M) + " needs at least " + std::to_string(o.M + 2));
     return x;
 }
 
-struct Results {
-    std::vector<std::vector<double>> w, perm; /* [radius][m - 2] */
-};
-
-static Results runtests(const Options &o, const std::vector<double> &x, const std::vector<double> &eps)
+/* The run through the front-end core, with the progress line stepping
+ * once for each test call. */
+static bdsreport runtests(const Options &o, const std::vector<double> &x)
 {
-    Results r{std::vector<std::vector<double>>(eps.size()), {}};
-    /* one step per call: each radius for the series, then per reordering */
     doing("running the test");
-    Progress bar(calls(eps.size(), o.permutations));
-    fkcsettings set{};
-    set.threads = o.threads;
-    workspace *work = workspace_new(&set);
-    for (size_t e = 0; e < eps.size(); e++) {
-        r.w[e] = bdstest(work, x, o.M, eps[e]);
-        bar.step();
-    }
-    workspace_free(work);
-    if (o.permutations > 0)
-        r.perm = permutationp(x, o.M, eps, r.w, o.permutations, o.seed, o.threads, &bar);
+    std::string name = sourcename(o.in.name), error;
+    bdsrequest rq = o.rq;
+    Progress bar(requestcalls(rq));
+    rq.progress = [&bar](std::int64_t) { bar.step(); };
+    bdsreport r;
+    if (bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, programnames(name.c_str()), &r, &error) !=
+        bdsoutcome::done)
+        die(2, error);
     return r;
 }
 
-static Report report(const Options &o, int n, const std::vector<double> &eps, const Results &res)
+static Report report(const Options &o, const bdsreport &res)
 {
-    int N = n - o.M + 1;
-    Report r{o.in.name == "-" ? "<stdin>" : o.in.name, n, o.M, N, o.permutations, {}};
-    for (size_t e = 0; e < eps.size(); e++)
-        for (int m = 2; m <= o.M; m++) {
-            double stat = res.w[e][m - 2];
-            r.rows.push_back({eps[e], o.bysd ? o.epssd[e] : NAN, o.bysd, m, stat,
-                              std::erfc(std::fabs(stat) / std::sqrt(2.0)),
-                              o.permutations > 0 ? res.perm[e][m - 2] : NAN});
+    Report r{o.in.name == "-" ? "<stdin>" : o.in.name, static_cast<int>(res.n), res.M, res.N, res.permutations,
+             res.kind, {}, ""};
+    bool given = res.kind != radiuskind::eps;
+    for (std::size_t e = 0; e < res.eps.size(); e++)
+        for (int m = 2; m <= res.M; m++) {
+            std::size_t at = e * static_cast<std::size_t>(res.M - 1) + static_cast<std::size_t>(m - 2);
+            r.rows.push_back({res.eps[e], given ? res.given[e] : NAN, m, res.stat[at], res.pvalue[at],
+                              res.perm.empty() ? NAN : res.perm[at], res.c1[e], res.cm[at], res.k[e], res.rawstat[at],
+                              res.stderror[at]});
         }
+    if (res.shortseries)
+        r.note = shortseriesnote(programnames(""));
     return r;
 }
 
@@ -123,19 +121,15 @@ static int program(int argc, char **argv)
     if (o.action != Options::test)
         return finish();
 
-    std::vector<double> x = readinput(o), eps;
-    doing("finding the radii");
-    if (!radii(o, x, &eps, &error))
-        die(2, error);
-    Results res = runtests(o, x, eps);
+    std::vector<double> x = readinput(o);
+    bdsreport res = runtests(o, x);
     doing("writing the results");
-    int n = static_cast<int>(x.size());
-    for (double e : eps) {
-        std::string note = degenerate(x, n - o.M + 1, e);
+    for (double e : res.eps) {
+        std::string note = degenerate(x, res.N, e);
         if (!note.empty())
             std::fprintf(stderr, "velmora: %s\n", note.c_str());
     }
-    writereport(stdout, report(o, n, eps, res), o.format);
+    writereport(stdout, report(o, res), o.format);
     return finish();
 }
 

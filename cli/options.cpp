@@ -6,11 +6,10 @@
 #include <charconv>
 
 #include "fields.h"
-#include "progress.h"
 
 namespace {
 
-enum Id { MAXDIM, EPS, EPSSD, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, HELP, VERSION };
+enum Id { MAXDIM, EPS, EPSSD, EPSPAIRS, EPSRANGE, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, HELP, VERSION };
 
 struct Optdef {
     Id id;
@@ -21,6 +20,7 @@ struct Optdef {
 
 const Optdef optdefs[] = {
     {MAXDIM, 'm', "max-dim", true},      {EPS, 'e', "eps", true},   {EPSSD, 's', "eps-sd", true},
+    {EPSPAIRS, 0, "eps-pairs", true},    {EPSRANGE, 0, "eps-range", true},
     {COLUMN, 'c', "column", true},       {FORMAT, 'f', "format", true}, {PERMUTATIONS, 'p', "permutations", true},
     {SEED, 0, "seed", true},             {THREADS, 't', "threads", true}, {HELP, 'h', "help", false},
     {VERSION, 0, "version", false},
@@ -52,17 +52,27 @@ static bool integer(const std::string &opt, const std::string &text, long lo, lo
     return false;
 }
 
-/* A comma-separated list of radii of zero or more, read as the fields of
- * one line of a series file are (-0 is 0). */
-static bool radiuslist(const std::string &opt, const std::string &text, std::vector<double> *out, std::string *error)
+/* One number, read as a field of a series file is; its rules are the
+ * core's. */
+static bool numeric(const std::string &opt, const std::string &text, double *v, std::string *error)
+{
+    if (number(text, false, v) == Num::value)
+        return true;
+    *error = opt + " wants a number, not '" + shown(text) + "'";
+    return false;
+}
+
+/* A comma-separated list of numbers, read as the fields of one line of a
+ * series file are (-0 is 0); what each must be is the core's rule. */
+static bool numberlist(const std::string &opt, const std::string &text, std::vector<double> *out, std::string *error)
 {
     out->clear();
     Fields items(text, ',');
     std::string_view item;
     while (items.next(&item)) {
         double v;
-        if (number(item, false, &v) != Num::value || v < 0) {
-            *error = opt + " wants radii of zero or more, not '" + shown(item) + "'";
+        if (number(item, false, &v) != Num::value) {
+            *error = opt + " wants a comma-separated list of numbers, not '" + shown(item) + "'";
             return false;
         }
         out->push_back(v == 0 ? 0.0 : v);
@@ -70,16 +80,37 @@ static bool radiuslist(const std::string &opt, const std::string &text, std::vec
     return true;
 }
 
+static const char *const radiusoptions[] = {"--eps", "--eps-sd", "--eps-pairs", "--eps-range"};
+
+/* The radii of one kind: one kind a run (a second list of the same kind
+ * takes the first one's place). */
+static bool radiusoption(const std::string &as, const std::string &value, radiuskind kind, Options *o,
+                         std::string *error)
+{
+    if (o->radiusnamed && o->rq.kind != kind) {
+        *error = std::string(radiusoptions[static_cast<int>(o->rq.kind)]) + " and " +
+                 radiusoptions[static_cast<int>(kind)] + " do not go together";
+        return false;
+    }
+    o->radiusnamed = true;
+    o->rq.kind = kind;
+    return numberlist(as, value, &o->rq.given, error);
+}
+
 static bool setoption(const Optdef &s, const std::string &as, const std::string &value, Options *o, std::string *error)
 {
     long v = 0;
     switch (s.id) {
     case MAXDIM:
-        return integer(as, value, 2, 16, &v, error) && ((o->M = static_cast<int>(v)), true);
+        return numeric(as, value, &o->rq.maxdim, error);
     case EPS:
-        return radiuslist(as, value, &o->eps, error);
+        return radiusoption(as, value, radiuskind::eps, o, error);
     case EPSSD:
-        return radiuslist(as, value, &o->epssd, error);
+        return radiusoption(as, value, radiuskind::sd, o, error);
+    case EPSPAIRS:
+        return radiusoption(as, value, radiuskind::pairs, o, error);
+    case EPSRANGE:
+        return radiusoption(as, value, radiuskind::range, o, error);
     case COLUMN:
         o->in.column = value;
         return true;
@@ -88,11 +119,11 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
         *error = as + " wants table, csv or json, not '" + shown(value) + "'";
         return value == "table" || value == "csv" || value == "json";
     case PERMUTATIONS:
-        return integer(as, value, 0, 10000000, &v, error) && ((o->permutations = static_cast<int>(v)), true);
+        return numeric(as, value, &o->rq.permutations, error);
     case SEED:
-        return integer(as, value, 0, 2147483647L, &v, error) && ((o->seed = static_cast<std::uint64_t>(v)), true);
+        return numeric(as, value, &o->rq.seed, error);
     case THREADS:
-        return integer(as, value, 1, 4096, &v, error) && ((o->threads = static_cast<int>(v)), true);
+        return integer(as, value, 1, 4096, &v, error) && ((o->rq.threads = static_cast<int>(v)), true);
     case HELP:
         o->action = Options::help;
         return true;
@@ -170,25 +201,17 @@ static bool shortoptions(Parser &p, const std::string &arg, Options *o)
     return true;
 }
 
-/* Radii times reorderings, each one call: a run of more is a typing error,
- * not a plan. */
-static bool callsinreason(const Options &o, std::string *error)
+argnames programnames(const char *series)
 {
-    const std::int64_t most = 1000000000;
-    std::size_t radii = o.bysd ? o.epssd.size() : o.eps.size();
-    std::int64_t n = calls(radii, o.permutations);
-    if (n <= most)
-        return true;
-    *error = std::to_string(radii) + " radii with " + std::to_string(o.permutations) + " permutations make " +
-             std::to_string(n) + " calls of the test, more than the " + std::to_string(most) + " a run may make";
-    return false;
+    return argnames{series, 1, "--max-dim", {radiusoptions[0], radiusoptions[1], radiusoptions[2], radiusoptions[3]},
+                    "--permutations", "--seed", "-p 999"};
 }
 
 bool parseoptions(int argc, char **argv, Options *o, std::string *error)
 {
     Parser p{argc, argv, 1, error};
     std::vector<std::string> files;
-    bool haveeps = false, havesd = false, optionsend = false;
+    bool optionsend = false;
     while (p.next < argc && o->action == Options::test) {
         std::string arg = argv[p.next++];
         bool ok = true;
@@ -202,19 +225,12 @@ bool parseoptions(int argc, char **argv, Options *o, std::string *error)
             ok = shortoptions(p, arg, o);
         if (!ok)
             return false;
-        haveeps = haveeps || !o->eps.empty();
-        havesd = havesd || !o->epssd.empty();
     }
     if (o->action != Options::test)
         return true;
-    if (haveeps && havesd)
-        return p.failwith("--eps and --eps-sd do not go together");
-    o->bysd = !haveeps;
-    if (o->bysd && o->epssd.empty())
-        o->epssd = {1.5};
     if (files.size() > 1)
         return p.failwith("one series at a time: unexpected " + shownname(files[1]));
     if (!files.empty())
         o->in.name = files[0];
-    return callsinreason(*o, p.error);
+    return checkrequest(o->rq, programnames("the series"), p.error);
 }

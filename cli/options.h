@@ -6,21 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "../stat/frontend.h"
 #include "report.h"
 #include "series.h"
 
 struct Options {
     enum Action { test, help, version } action = test;
-    int M = 5;
-    int permutations = 0;
-    std::uint64_t seed = 1;
-    int threads = 0; /* --threads: at most this many threads; 0 for every core */
-    std::vector<double> eps;   /* --eps, in the series' units */
-    std::vector<double> epssd; /* --eps-sd, multiples of the standard deviation */
-    bool bysd = true;          /* radii are multiples of the standard deviation */
+    /* M, the radii and how they are given, permutations, seed, threads:
+     * numbers as typed, held to their rules by the core */
+    bdsrequest rq;
+    bool radiusnamed = false; /* an option gave the radii (else --eps-sd 1.5) */
     SeriesInput in{"-", ""};
     Format format = Format::table;
 };
+
+/* The program's names for what the core checks. */
+argnames programnames(const char *series);
 
 /* The options in argv, or false with a one-line message naming the
  * argument as it was typed. */

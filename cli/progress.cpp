@@ -8,11 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-std::int64_t calls(std::size_t radii, int permutations)
-{
-    return static_cast<std::int64_t>(radii) * (1 + static_cast<std::int64_t>(permutations));
-}
-
 /* The line as the interrupt handler sees it: its width on the terminal
  * (0: none shown), and whether the handler has cleared it for good. */
 static std::atomic<int> shownwidth{0};

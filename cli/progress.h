@@ -16,10 +16,6 @@
 #include <mutex>
 #include <thread>
 
-/* The calls of a run, one step each: each radius for the series, then
- * each radius for each reordering. */
-std::int64_t calls(std::size_t radii, int permutations);
-
 class Progress {
   public:
     explicit Progress(std::int64_t total);

@@ -1,19 +1,10 @@
-/* Radii from the options, and the notes on radii that decide every pair. */
+/* The notes on radii that decide every pair. */
 #include "radius.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "../stat/radius.h"
 #include "report.h"
-
-bool radii(const Options &o, const std::vector<double> &x, std::vector<double> *eps, std::string *error)
-{
-    int n = static_cast<int>(x.size());
-    if (o.bysd)
-        return radii(radiuskind::sd, o.epssd, x.data(), n, n - o.M + 1, "--eps-sd", eps, error);
-    return radii(radiuskind::eps, o.eps, x.data(), n, n - o.M + 1, "--eps", eps, error);
-}
 
 std::string degenerate(const std::vector<double> &x, int N, double eps)
 {

@@ -1,17 +1,11 @@
-/* The radii of a run: from the options and the series, and what a radius
- * means for the measured points when it leaves no pair, or every pair,
- * within it. */
+/* What a radius means for the measured points when it leaves no pair, or
+ * every pair, within it. */
 #ifndef VELMORA_CLI_RADIUS_H
 #define VELMORA_CLI_RADIUS_H
 
 #include <string>
 #include <vector>
 
-#include "options.h"
-
-/* --eps as given, or each --eps-sd multiple times the sample standard
- * deviation of x, by the rules of stat/radius.h; false with its message. */
-bool radii(const Options &o, const std::vector<double> &x, std::vector<double> *eps, std::string *error);
 
 /* "" when some pairs of x[0 ... N - 1] are within eps and some are not;
  * otherwise a one-line note that says which, naming the radius. */

@@ -11,15 +11,27 @@ static std::string json(double d)
     return std::isfinite(d) ? shortest(d) : "null";
 }
 
+/* The given value of a row in the column of its kind, "" in the others. */
+static std::string given(const Report &r, const ResultRow &row, radiuskind column, std::string (*text)(double),
+                         const char *none)
+{
+    return r.kind == column ? text(row.given) : none;
+}
+
 static void writecsv(std::FILE *out, const Report &r)
 {
-    std::fprintf(out, "eps,eps_sd,m,stat,p_value%s\n", r.permutations ? ",perm_p_value" : "");
+    std::fprintf(out, "eps,eps_sd,m,stat,p_value%s,c1,cm,k,raw_stat,std_err,eps_pairs,eps_range\n",
+                 r.permutations ? ",perm_p_value" : "");
     for (const ResultRow &row : r.rows) {
-        std::fprintf(out, "%s,%s,%d,%s,%s", shortest(row.eps).c_str(), row.bysd ? shortest(row.epssd).c_str() : "",
-                     row.m, shortest(row.stat).c_str(), shortest(row.p).c_str());
+        std::fprintf(out, "%s,%s,%d,%s,%s", shortest(row.eps).c_str(),
+                     given(r, row, radiuskind::sd, shortest, "").c_str(), row.m, shortest(row.stat).c_str(),
+                     shortest(row.p).c_str());
         if (r.permutations)
             std::fprintf(out, ",%s", shortest(row.permp).c_str());
-        std::fprintf(out, "\n");
+        std::fprintf(out, ",%s,%s,%s,%s,%s,%s,%s\n", shortest(row.c1).c_str(), shortest(row.cm).c_str(),
+                     shortest(row.k).c_str(), shortest(row.raw).c_str(), shortest(row.se).c_str(),
+                     given(r, row, radiuskind::pairs, shortest, "").c_str(),
+                     given(r, row, radiuskind::range, shortest, "").c_str());
     }
 }
 
@@ -29,11 +41,16 @@ static void writejson(std::FILE *out, const Report &r)
     for (size_t i = 0; i < r.rows.size(); i++) {
         const ResultRow &row = r.rows[i];
         std::fprintf(out, "%s\n  {\"eps\": %s, \"eps_sd\": %s, \"m\": %d, \"stat\": %s, \"p_value\": %s", i ? "," : "",
-                     json(row.eps).c_str(), row.bysd ? json(row.epssd).c_str() : "null", row.m, json(row.stat).c_str(),
-                     json(row.p).c_str());
+                     json(row.eps).c_str(), given(r, row, radiuskind::sd, json, "null").c_str(), row.m,
+                     json(row.stat).c_str(), json(row.p).c_str());
         if (r.permutations)
             std::fprintf(out, ", \"perm_p_value\": %s", json(row.permp).c_str());
-        std::fprintf(out, "}");
+        std::fprintf(out,
+                     ", \"c1\": %s, \"cm\": %s, \"k\": %s, \"raw_stat\": %s, \"std_err\": %s, \"eps_pairs\": %s, "
+                     "\"eps_range\": %s}",
+                     json(row.c1).c_str(), json(row.cm).c_str(), json(row.k).c_str(), json(row.raw).c_str(),
+                     json(row.se).c_str(), given(r, row, radiuskind::pairs, json, "null").c_str(),
+                     given(r, row, radiuskind::range, json, "null").c_str());
     }
     std::fprintf(out, "\n]}\n");
 }
@@ -52,22 +69,37 @@ static std::string fixed(const char *fmt, double d)
  * widest cell. */
 using Cells = std::vector<std::vector<std::string>>;
 
-static Cells tablecells(const Report &r, bool anysd)
+/* The heading of the column that says how each radius was chosen. */
+static const char *givenheading(radiuskind kind)
 {
-    Cells cells{{"eps", "eps/sd", "m", "W", "p-value", "perm p"}};
+    switch (kind) {
+    case radiuskind::sd:
+        return "eps/sd";
+    case radiuskind::pairs:
+        return "pairs";
+    case radiuskind::range:
+        return "eps/range";
+    default:
+        return "";
+    }
+}
+
+static Cells tablecells(const Report &r, bool chosen)
+{
+    Cells cells{{"eps", givenheading(r.kind), "m", "W", "p-value", "perm p"}};
     for (size_t i = 0; i < r.rows.size(); i++) {
         const ResultRow &row = r.rows[i];
         bool firstofeps = i == 0 || r.rows[i - 1].eps != row.eps || r.rows[i - 1].m >= row.m;
         if (i > 0 && firstofeps)
             cells.push_back({});
         cells.push_back({firstofeps ? fixed("%.6g", row.eps) : "",
-                         firstofeps && row.bysd ? fixed("%.4g", row.epssd) : "", std::to_string(row.m),
+                         firstofeps && chosen ? fixed("%.4g", row.given) : "", std::to_string(row.m),
                          fixed("%.4f", row.stat), fixed("%.4g", row.p), fixed("%.4g", row.permp)});
     }
     for (std::vector<std::string> &line : cells) {
         if (!r.permutations && !line.empty())
             line.erase(line.begin() + 5);
-        if (!anysd && !line.empty())
+        if (!chosen && !line.empty())
             line.erase(line.begin() + 1);
     }
     return cells;
@@ -77,14 +109,12 @@ static void writetable(std::FILE *out, const Report &r)
 {
     std::fprintf(out, "BDS test of %s: n = %d, M = %d, N = %d points", shownname(r.source).c_str(), r.n, r.M, r.N);
     if (r.permutations)
-        std::fprintf(out, ", %d permutations", r.permutations);
+        std::fprintf(out, ", %lld permutations", r.permutations);
     std::fprintf(out, "\n\n");
-    bool anysd = false;
-    for (const ResultRow &row : r.rows)
-        anysd = anysd || row.bysd;
-    Cells cells = tablecells(r, anysd);
+    bool chosen = r.kind != radiuskind::eps;
+    Cells cells = tablecells(r, chosen);
     std::vector<size_t> width{12, 6, 3, 10, 10, 10};
-    if (!anysd)
+    if (!chosen)
         width.erase(width.begin() + 1);
     for (const std::vector<std::string> &line : cells)
         for (size_t c = 0; c < line.size(); c++)
@@ -94,6 +124,8 @@ static void writetable(std::FILE *out, const Report &r)
             std::fprintf(out, "%s%*s", c ? "  " : "", static_cast<int>(width[c]), line[c].c_str());
         std::fprintf(out, "\n");
     }
+    if (!r.note.empty())
+        std::fprintf(out, "\n%s\n", r.note.c_str());
 }
 
 void writereport(std::FILE *out, const Report &r, Format f)

@@ -7,23 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "../stat/radius.h"
 #include "../stat/shortest.h"
 
 struct ResultRow {
     double eps;
-    double epssd; /* NaN when eps was given in the series' units */
-    bool bysd;
+    double given; /* the multiple, share or fraction eps came from; NaN for --eps */
     int m;
-    double stat;
-    double p;
-    double permp;
+    double stat, p, permp;
+    /* C(1), C(m), K, and stat = raw / se: C(m) - C(1)^m and its standard error */
+    double c1, cm, k, raw, se;
 };
 
 struct Report {
     std::string source; /* the file, for the table's heading (escaped there) */
     int n, M, N;
-    int permutations; /* 0: no perm_p_value column */
+    long long permutations; /* 0: no perm_p_value column */
+    radiuskind kind;        /* how the radii were given */
     std::vector<ResultRow> rows;
+    std::string note; /* the table's last line, "" for none */
 };
 
 enum class Format { table, csv, json };

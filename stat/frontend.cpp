@@ -98,12 +98,12 @@ bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *erro
         return refuse(error, range(names.permutations, 0, MAXPERMUTATIONS, rq.permutations));
     if (!whole(rq.seed, 0, MAXSEED))
         return refuse(error, range(names.seed, 0, MAXSEED, rq.seed));
-    if (rq.given.empty())
-        return refuse(error, std::string(names.radius[static_cast<int>(rq.kind)]) + " is empty: give one radius or more");
+    if (!radiusvalues(rq.kind, rq.given, names.radius[static_cast<int>(rq.kind)], error))
+        return false;
     double calls = static_cast<double>(rq.given.size()) * (1 + rq.permutations);
     if (calls > MAXCALLS)
-        return refuse(error, std::to_string(rq.given.size()) + " radii with " + shown(rq.permutations) + " " +
-                                 names.permutations + " make " + shown(calls) + " test calls, more than the " +
+        return refuse(error, std::to_string(rq.given.size()) + " radii and " + names.permutations + " " +
+                                 shown(rq.permutations) + " make " + shown(calls) + " test calls, more than the " +
                                  shown(MAXCALLS) + " one run serves");
     return true;
 }

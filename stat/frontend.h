@@ -69,7 +69,7 @@ std::string shortseriesnote(const argnames &names);
 std::int64_t requestcalls(const bdsrequest &rq);
 
 /* The request's own limits, before any series is read (M, the radius
- * list's values where they need no series, permutations, seed, calls);
+ * values' own rules, permutations, seed, calls);
  * false with a one-line message. */
 bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *error);
 

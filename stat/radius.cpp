@@ -89,8 +89,7 @@ std::string refusal(radiuskind kind, const std::string &given, double scale, dou
 
 } // namespace
 
-bool radii(radiuskind kind, const std::vector<double> &given, const double *x, int n, int N,
-           const std::string &option, std::vector<double> *eps, std::string *error)
+bool radiusvalues(radiuskind kind, const std::vector<double> &given, const std::string &option, std::string *error)
 {
     std::string why = given.empty() ? option + " has no values (it wants a list of one or more)" : "";
     for (size_t i = 0; i < given.size() && why.empty(); i++) {
@@ -98,7 +97,17 @@ bool radii(radiuskind kind, const std::vector<double> &given, const double *x, i
         why = what.empty() ? "" : option + " " + shortest(given[i]) + what;
     }
     if (why.empty())
-        why = unfit(kind, x, n, N, option);
+        return true;
+    *error = why;
+    return false;
+}
+
+bool radii(radiuskind kind, const std::vector<double> &given, const double *x, int n, int N,
+           const std::string &option, std::vector<double> *eps, std::string *error)
+{
+    if (!radiusvalues(kind, given, option, error))
+        return false;
+    std::string why = unfit(kind, x, n, N, option);
     if (!why.empty()) {
         *error = why;
         return false;

@@ -27,6 +27,10 @@ enum class radiuskind { eps, sd, pairs, range };
 bool radii(radiuskind kind, const std::vector<double> &given, const double *x, int n, int N,
            const std::string &option, std::vector<double> *eps, std::string *error);
 
+/* The values' own rules alone, before any series is there: radii checks
+ * them first, with the same messages. */
+bool radiusvalues(radiuskind kind, const std::vector<double> &given, const std::string &option, std::string *error);
+
 /* The least of the differences |x_i - x_j|, i < j < N (each the larger less
  * the smaller, rounded once, as the counts compute it), at which at least
  * share N (N - 1) / 2 of the pairs lie within it, decided exactly: C(1) at

@@ -157,7 +157,8 @@ TEST(Cli, CsvMatchesTheModule)
         ASSERT_EQ(r.status, 0) << r.err;
         auto rows = csv(r.out);
         ASSERT_GT(rows.size(), 1u);
-        EXPECT_EQ(rows[0], (std::vector<std::string>{"eps", "eps_sd", "m", "stat", "p_value"}));
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"eps", "eps_sd", "m", "stat", "p_value", "c1", "cm", "k", "raw_stat",
+                                                     "std_err", "eps_pairs", "eps_range"}));
         size_t row = 1;
         while (row < rows.size()) {
             double eps = number(rows[row][0]);
@@ -229,7 +230,8 @@ TEST(Cli, RadiiThatDecideEveryPair)
     Ran c = run({"-f", "csv", "-e", "100", "-m", "3", file});
     Ran j = run({"-f", "json", "-e", "100", "-m", "3", file});
     unlink(file.c_str());
-    EXPECT_EQ(csv(c.out)[1], (std::vector<std::string>{"100", "", "2", "nan", "nan"}));
+    /* every pair close: C(1) = C(m) = K = 1, a raw statistic of 0 over no variance */
+    EXPECT_EQ(csv(c.out)[1], (std::vector<std::string>{"100", "", "2", "nan", "nan", "1", "1", "1", "0", "nan", "", ""}));
     EXPECT_EQ(jsonfield(j.out, "stat"), (std::vector<std::string>{"null", "null"}));
 }
 
@@ -252,8 +254,8 @@ TEST(Cli, InputErrors)
         {"empty cell", "a,b\n1,2\n3,\n", ":3: empty value in '3,'", {"-c", "2"}},
         {"missing column", "a,b\n1,2\n", ":1: no column headed 'x'", {"-c", "x"}},
         {"two columns", "1 2\n3 4\n", ":1: 2 columns (1, 2); choose one with --column", {}},
-        {"too few", "1\n2\n3\n4\n5\n6\n", ": 6 values; M = 5 needs at least 7", {}},
-        {"empty", "", ": 0 values; M = 5 needs at least 7", {}},
+        {"too few", "1\n2\n3\n4\n5\n6\n", " has 6 values; --max-dim = 5 needs at least 7", {}},
+        {"empty", "", " has 0 values; --max-dim = 5 needs at least 7", {}},
         /* column numbers beyond int, and 0 */
         {"column 2^31 + 1", "1,2.5\n3,4\n", ":1: no column 2147483649 (the file has 2 columns)", {"-c", "2147483649"}},
         {"column 2^32 + 1", "1,2.5\n3,4\n", ":1: no column 4294967297 (the file has 2 columns)", {"-c", "4294967297"}},
@@ -460,6 +462,80 @@ TEST(Cli, RadiiThatAreNoRadius)
     }
 }
 
+/* The radius by share of pairs is the smallest distance at which that
+ * share of the N (N - 1) / 2 pairs of measured points is within it, and by
+ * range a fraction of max - min: both against brute force over the pairs,
+ * on series with ties; the report's columns against their definitions. */
+TEST(Cli, RadiusChoices)
+{
+    struct Case {
+        std::vector<double> x;
+        int M;
+        const char *option, *list;
+    } cases[] = {
+        {tiedseries(5, 120), 3, "--eps-pairs", "0.7,0.05,0.999"},
+        {normalseries(6, 90), 5, "--eps-pairs", "0.5"},
+        {tiedseries(7, 60), 2, "--eps-range", "0.1,0.5"},
+        {normalseries(8, 200), 4, "--eps-range", "0.25"},
+    };
+    for (const Case &c : cases) {
+        Ran r = run({"-f", "csv", "-m", std::to_string(c.M), c.option, c.list}, lines(c.x));
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto rows = csv(r.out);
+        int N = static_cast<int>(c.x.size()) - c.M + 1;
+        std::vector<double> gaps;
+        for (int i = 0; i < N; i++)
+            for (int j = i + 1; j < N; j++)
+                gaps.push_back(std::fabs(c.x[i] - c.x[j]));
+        std::sort(gaps.begin(), gaps.end());
+        double lo = *std::min_element(c.x.begin(), c.x.end()), hi = *std::max_element(c.x.begin(), c.x.end());
+        bool pairs = std::string(c.option) == "--eps-pairs";
+        for (size_t row = 1; row < rows.size(); row++) {
+            const std::vector<std::string> &f = rows[row];
+            double eps = number(f[0]), given = number(pairs ? f[10] : f[11]);
+            EXPECT_EQ(f[1], "") << "no multiple of the sd";
+            if (pairs) {
+                std::size_t need = static_cast<std::size_t>(std::ceil(given * gaps.size()));
+                EXPECT_EQ(eps, gaps[need - 1]) << c.list;
+                EXPECT_GE(number(f[5]), given);
+            } else {
+                EXPECT_EQ(eps, given * (hi - lo)) << c.list;
+            }
+            /* stat = raw_stat / std_err, raw_stat = C(m) - C(1)^m */
+            double c1 = number(f[5]), cm = number(f[6]), raw = number(f[8]), se = number(f[9]);
+            int m = std::stoi(f[2]);
+            double w = number(f[3]);
+            EXPECT_TRUE(std::isnan(raw / se) ? std::isnan(w) : w == raw / se) << f[3];
+            EXPECT_NEAR(raw, cm - std::pow(c1, m), 1e-12);
+        }
+    }
+    /* the table says how each radius was chosen */
+    Ran t = run({"-m", "3", "--eps-pairs", "0.7"}, lines(tiedseries(5, 120)));
+    EXPECT_NE(t.out.find("pairs"), std::string::npos) << t.out;
+    EXPECT_NE(t.out.find("0.7 "), std::string::npos) << t.out;
+}
+
+/* Fewer than 500 points and no permutations: the table, not csv or json,
+ * ends with the line on asymptotic p-values. */
+TEST(Cli, ShortSeriesNote)
+{
+    std::string shortx = lines(normalseries(9, 200)), longx = lines(normalseries(9, 600));
+    const std::string note = "permutation p-values (-p 999) keep theirs.";
+    struct Case {
+        std::vector<std::string> args;
+        const std::string *input;
+        bool shown;
+    } cases[] = {
+        {{}, &shortx, true},           {{"-p", "19"}, &shortx, false}, {{"-f", "csv"}, &shortx, false},
+        {{"-f", "json"}, &shortx, false}, {{}, &longx, false},
+    };
+    for (const Case &c : cases) {
+        Ran r = run(c.args, *c.input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find(note) != std::string::npos, c.shown) << r.out;
+    }
+}
+
 TEST(Cli, BadOptions)
 {
     std::string radii101 = "0";
@@ -469,37 +545,42 @@ TEST(Cli, BadOptions)
         std::vector<std::string> args;
         const char *message; /* what the line says before the hint */
     } cases[] = {
-        {{"-m", "1"}, "-m wants a whole number from 2 to 16, not '1'"},
-        {{"-m", "17"}, "-m wants a whole number from 2 to 16, not '17'"},
-        {{"--max-dim", "x"}, "--max-dim wants a whole number from 2 to 16, not 'x'"},
-        {{"-e", "-1"}, "-e wants radii of zero or more, not '-1'"},
-        {{"--eps", "1,,2"}, "--eps wants radii of zero or more, not ''"},
-        {{"--eps-s=nan"}, "--eps-sd wants radii of zero or more, not 'nan'"},
+        {{"-m", "1"}, "--max-dim must be a whole number from 2 to 16, not 1"},
+        {{"-m", "17"}, "--max-dim must be a whole number from 2 to 16, not 17"},
+        {{"--max-dim", "x"}, "--max-dim wants a number, not 'x'"},
+        {{"-e", "-1"}, "--eps -1 is not a radius (a finite number of zero or more)"},
+        {{"--eps", "1,,2"}, "--eps wants a comma-separated list of numbers, not ''"},
+        {{"--eps-s=nan"}, "--eps-sd wants a comma-separated list of numbers, not 'nan'"},
         {{"-e", "1", "-s", "1"}, "--eps and --eps-sd do not go together"},
         {{"-f", "xml"}, "-f wants table, csv or json, not 'xml'"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--bogus=3"}, "unknown option --bogus"},
-        {{"-p", "-3"}, "-p wants a whole number from 0 to 10000000, not '-3'"},
+        {{"-p", "-3"}, "--permutations must be a whole number from 0 to 10000000, not -3"},
         {{"-m"}, "option -m needs a value"},
         {{"--seed"}, "option --seed needs a value"},
         {{"a", "b"}, "one series at a time: unexpected b"},
         {{"-Xm", "5"}, "unknown option -X in -Xm"},
-        {{"-mX"}, "-m wants a whole number from 2 to 16, not 'X'"},
+        {{"-mX"}, "-m wants a number, not 'X'"},
         {{"-m", "2", "-weird.txt"}, "unknown option -w in -weird.txt"},
         {{"-hX"}, nullptr}, /* help: nothing after it is read */
-        {{"--e", "1"}, "option --e is ambiguous: --eps, --eps-sd"},
+        {{"--e", "1"}, "option --e is ambiguous: --eps, --eps-sd, --eps-pairs, --eps-range"},
+        {{"-e", "1", "--eps-pairs", "0.5"}, "--eps and --eps-pairs do not go together"},
+        {{"--eps-range", "0.1", "-s", "1"}, "--eps-range and --eps-sd do not go together"},
+        {{"--eps-pairs", "1"}, "--eps-pairs 1 is not a share of pairs (a number between 0 and 1)"},
+        {{"--eps-pairs", "0"}, "--eps-pairs 0 is not a share of pairs (a number between 0 and 1)"},
+        {{"--eps-range", "0"}, "--eps-range 0 is not a fraction of the range (a finite number above 0)"},
         {{"--help=x"}, "option --help takes no value: --help=x"},
         {{"--vers=1"}, "option --version takes no value: --vers=1"},
         {{"-t", "0"}, "-t wants a whole number from 1 to 4096, not '0'"},
         {{"--threads", "two"}, "--threads wants a whole number from 1 to 4096, not 'two'"},
         /* more calls than a run may make */
         {{"-p", "10000000", "-e", radii101},
-         "101 radii with 10000000 permutations make 1010000101 calls of the test, more than the 1000000000 a run "
-         "may make"},
+         "101 radii and --permutations 10000000 make 1010000101 test calls, more than the 1000000000 one run "
+         "serves"},
         /* what is quoted stays on one line */
         {{"--bo\ngus"}, "unknown option --bo\\x0agus"},
         {{"-f", "x\ny"}, "-f wants table, csv or json, not 'x\\x0ay'"},
-        {{"-m", "\x1b[2J"}, "-m wants a whole number from 2 to 16, not '\\x1b[2J'"},
+        {{"-m", "\x1b[2J"}, "-m wants a number, not '\\x1b[2J'"},
         {{"a", "b\nc"}, "one series at a time: unexpected b\\x0ac"},
     };
     for (const Case &c : cases) {
@@ -552,12 +633,12 @@ TEST(Cli, OptionNumbers)
         {{"-s", "-0"}, {"0"}, nullptr},
         {{"-e", "-0,1"}, {"0", "1"}, nullptr},
         {{"-e", "-0.0e5"}, {"0"}, nullptr},
-        {{"-s", "0x1p1"}, {}, "-s wants radii of zero or more, not '0x1p1'"},
-        {{"-e", "1e-400"}, {}, "-e wants radii of zero or more, not '1e-400'"},
-        {{"-e", "1e999"}, {}, "-e wants radii of zero or more, not '1e999'"},
-        {{"-e", "inf"}, {}, "-e wants radii of zero or more, not 'inf'"},
-        {{"-e", "+-1"}, {}, "-e wants radii of zero or more, not '+-1'"},
-        {{"-s", "1 2"}, {}, "-s wants radii of zero or more, not '1 2'"},
+        {{"-s", "0x1p1"}, {}, "-s wants a comma-separated list of numbers, not '0x1p1'"},
+        {{"-e", "1e-400"}, {}, "-e wants a comma-separated list of numbers, not '1e-400'"},
+        {{"-e", "1e999"}, {}, "-e wants a comma-separated list of numbers, not '1e999'"},
+        {{"-e", "inf"}, {}, "-e wants a comma-separated list of numbers, not 'inf'"},
+        {{"-e", "+-1"}, {}, "-e wants a comma-separated list of numbers, not '+-1'"},
+        {{"-s", "1 2"}, {}, "-s wants a comma-separated list of numbers, not '1 2'"},
     };
     std::string input = lines(normalseries(3, 40));
     for (const Case &c : cases) {
@@ -620,7 +701,7 @@ TEST(Cli, FileNamesStayOnOneLine)
         std::string err, title;
     } cases[] = {
         {"1\nx\n", {}, 2, "velmora: " + shown + ":2: not a number 'x'\n", ""},
-        {"1\n2\n", {}, 2, "velmora: " + shown + ": 2 values; M = 5 needs at least 7\n", ""},
+        {"1\n2\n", {}, 2, "velmora: " + shown + " has 2 values; --max-dim = 5 needs at least 7\n", ""},
         {lines(normalseries(2, 30)), {}, 0, "", "BDS test of " + shown + ": n = 30, M = 5, N = 26 points"},
     };
     for (const Case &c : cases) {
@@ -671,7 +752,7 @@ TEST(Cli, PermutationsRepeatWithASeed)
     EXPECT_EQ(a.out, b.out);
     EXPECT_EQ(a.err, ""); /* no progress bar when stderr is not a terminal */
     auto rows = csv(a.out);
-    EXPECT_EQ(rows[0].back(), "perm_p_value");
+    EXPECT_EQ(rows[0][5], "perm_p_value");
     ASSERT_EQ(rows.size(), 1u + 2 * 4);
     for (size_t i = 1; i < rows.size(); i++) {
         double p = number(rows[i][5]);

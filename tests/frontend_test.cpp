@@ -54,7 +54,7 @@ TEST(Frontend, Refusals)
         {request(5, radiuskind::sd, {1.5}, 0, 2147483648.0), &x, 40,
          "seed must be a whole number from 0 to 2147483647, not 2147483648"},
         {request(5, radiuskind::sd, std::vector<double>(1000, 1.0), 1e7), &x, 40,
-         "1000 radii with 10000000 permutations make 10000001000 test calls, more than the 1000000000 one run serves"},
+         "1000 radii and permutations 10000000 make 10000001000 test calls, more than the 1000000000 one run serves"},
         {request(5, radiuskind::sd, {1.5}), &x, 6, "x has 6 values; m = 5 needs at least 7"},
         {request(5, radiuskind::sd, {1.5}), &holes, 40, "x[5] is NaN; the test needs finite values (2 of 40 are not)"},
         {request(5, radiuskind::pairs, {1.0}), &x, 40, "eps_pairs 1 is not a share of pairs (a number between 0 and 1)"},

@@ -47,10 +47,10 @@ TEST(Table, ColumnsStayAligned)
         {"infinite", 1e-9, -INFINITY, 0, 0},
     };
     for (const Case &c : cases) {
-        Report r{"x.txt", 200, 3, 198, c.permutations, {}};
+        Report r{"x.txt", 200, 3, 198, c.permutations, radiuskind::sd, {}, ""};
         for (double eps : {1.0, c.eps})
             for (int m = 2; m <= 3; m++)
-                r.rows.push_back({eps, 1.5, true, m, m == 3 ? c.stat : 0.5, m == 3 ? c.p : 0.6, nan_});
+                r.rows.push_back({eps, 1.5, m, m == 3 ? c.stat : 0.5, m == 3 ? c.p : 0.6, nan_, 0.5, 0.3, 0.3, 0.05, 0.01});
         std::string text = table(r);
         EXPECT_EQ(std::isnan(c.stat), text.find(" nan  ") != std::string::npos) << c.what << ":\n" << text;
         std::istringstream lines(text);
@@ -79,7 +79,8 @@ TEST(Table, MultiplesAndTitle)
         {12345.678, "1.235e+04"},
     };
     for (const Case &c : cases) {
-        Report r{"a\nb\x1b[2J\\.txt", 200, 2, 199, 0, {{c.epssd * 2, c.epssd, true, 2, 1.0, 0.3, NAN}}};
+        Report r{"a\nb\x1b[2J\\.txt", 200, 2, 199, 0, radiuskind::sd,
+                 {{c.epssd * 2, c.epssd, 2, 1.0, 0.3, NAN, 0.5, 0.3, 0.3, 0.05, 0.05}}, ""};
         std::istringstream lines(table(r));
         std::string title, line;
         std::getline(lines, title);

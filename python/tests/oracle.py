@@ -3,6 +3,9 @@ arithmetic step for step as the module's statistic does it: the same floats,
 bit for bit."""
 from __future__ import annotations
 
+import bisect
+from fractions import Fraction
+
 import numpy as np
 
 F = np.float64
@@ -68,3 +71,25 @@ def bds(x: list[float], maxm: int, eps: float) -> list[F]:
     k, c = integrals(x, maxm, eps)
     N = len(x) - maxm + 1
     return [statistic(c[1], c[m], k, m, N) for m in range(2, maxm + 1)]
+
+
+def samplesd(x: list[float]) -> float:
+    """The sample standard deviation, divisor n - 1: the mean, then the sum
+    of squared deviations, each a plain loop in doubles."""
+    mean = 0.0
+    for v in x:
+        mean += v
+    mean /= len(x)
+    ss = 0.0
+    for v in x:
+        ss += (v - mean) * (v - mean)
+    return float(np.sqrt(ss / (len(x) - 1)))
+
+
+def pairsradius(x: list[float], N: int, share: float) -> float:
+    """The least distance |x_i - x_j| between two of the first N points at
+    which at least share of their N (N - 1) / 2 pairs lie within it, by brute
+    force over every pair, the share taken as the exact rational it is."""
+    distances = sorted(abs(x[i] - x[j]) for i in range(N) for j in range(i + 1, N))
+    need = Fraction(share) * len(distances)
+    return min(d for d in distances if bisect.bisect_right(distances, d) >= need)

@@ -16,10 +16,12 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -85,26 +87,40 @@ bool interrupted()
     return R_ToplevelExec(checkinterrupt, nullptr) == FALSE;
 }
 
+/* Below this many values times test calls a run takes a few milliseconds
+ * at most: it runs on the calling thread, since a thread of its own would
+ * cost a small run a good part of its time. */
+constexpr double WATCHED = 1e5;
+
 /* The run on a thread of its own, while this one looks for an interrupt
- * and sets the run's stop flag when one comes. */
+ * every 20 ms and sets the run's stop flag when one comes; it returns as
+ * soon as the run ends. */
 bdsoutcome runwatched(const double *x, std::int64_t n, bdsrequest &rq, bdsreport *r, std::string *error)
 {
-    std::atomic<int> stop{0}, over{0};
+    if (static_cast<double>(n) * static_cast<double>(requestcalls(rq)) < WATCHED)
+        return bdsreportrun(x, n, rq, NAMES, r, error);
+    std::atomic<int> stop{0};
     rq.stop = &stop;
     bdsoutcome outcome = bdsoutcome::stopped;
     std::exception_ptr failure;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool over = false;
     std::thread runner([&] {
         try {
             outcome = bdsreportrun(x, n, rq, NAMES, r, error);
         } catch (...) {
             failure = std::current_exception();
         }
-        over.store(1);
+        std::lock_guard<std::mutex> hold(lock);
+        over = true;
+        ended.notify_one();
     });
-    while (!over.load()) {
-        if (!stop.load() && interrupted())
-            stop.store(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!ended.wait_for(hold, std::chrono::milliseconds(20), [&] { return over; }))
+            if (!stop.load() && interrupted())
+                stop.store(1);
     }
     runner.join();
     if (failure)

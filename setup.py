@@ -53,7 +53,7 @@ setup(
     version=version(),
     package_dir={"": "python"},
     packages=["velmora"],
-    package_data={"velmora": ["py.typed"]},
+    package_data={"velmora": ["py.typed", "_core.pyi"]},
     ext_modules=[
         Pybind11Extension(
             "velmora._core",

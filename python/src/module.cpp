@@ -1,21 +1,19 @@
-/* velmora._core: the BDS test through the module's own routines, called
- * from Python with the interpreter lock released.  Arguments arrive checked
- * by the package's Python layer; the checks here only keep a wrong call
- * from reaching the routines' limits. */
+/* velmora._core: the BDS test through the front-end core (stat/frontend.h),
+ * called from Python with the interpreter lock released.  The core holds
+ * every limit and message; the package's Python layer converts Python's
+ * types and shapes into the numbers handed over here. */
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
-#include <cmath>
 #include <cstdint>
-#include <optional>
+#include <string>
 #include <vector>
 
-#include "../../corr/fkc.h"
-#include "../../stat/bds.h"
-#include "../../stat/permute.h"
+#include "../../stat/frontend.h"
 #include "../../stat/sd.h"
 
 namespace py = pybind11;
@@ -25,42 +23,6 @@ namespace py = pybind11;
 #endif
 
 namespace {
-
-/* A workspace for one call, released however the call ends. */
-struct Work {
-    workspace *w = workspace_new(nullptr);
-    ~Work() { workspace_free(w); }
-};
-
-/* One row per radius; stat, pvalue, cm and perm hold M - 1 columns. */
-struct Results {
-    std::vector<double> stat, pvalue, cm, perm, c1, k;
-    int points = 0;
-};
-
-Results runall(const std::vector<double> &x, int M, const std::vector<double> &eps, int B, std::uint64_t seed)
-{
-    Results r;
-    Work work;
-    bdsout v;
-    int n = static_cast<int>(x.size());
-    for (double e : eps) {
-        bdsrun(work.w, x.data(), n, M, e, &v);
-        r.points = v.N;
-        r.c1.push_back(v.c[1]);
-        r.k.push_back(v.k);
-        for (int m = 2; m <= M; m++) {
-            r.stat.push_back(v.w[m]);
-            r.pvalue.push_back(pvalue(v.w[m]));
-            r.cm.push_back(v.c[m]);
-        }
-    }
-    if (B > 0) {
-        permjob job{x.data(), n, M, eps.data(), static_cast<int>(eps.size()), r.stat.data(), B, seed, 0, nullptr, {}};
-        permpvalues(job, &r.perm);
-    }
-    return r;
-}
 
 py::array_t<double> table(const std::vector<double> &v, std::size_t rows)
 {
@@ -82,33 +44,77 @@ std::vector<double> values(const Series &x)
 {
     if (x.ndim() != 1)
         throw py::value_error("the series must be one-dimensional");
-    if (x.size() > INT_MAX)
-        throw py::value_error("the series has more than 2147483647 values");
     return std::vector<double>(x.data(), x.data() + x.size());
 }
 
-py::tuple run(const Series &series, int M, const std::vector<double> &eps, int B, std::uint64_t seed)
+const char *const KINDS[] = {"eps", "sd", "pairs", "range"};
+
+radiuskind kindof(const std::string &kind)
+{
+    for (int i = 0; i < 4; i++)
+        if (kind == KINDS[i])
+            return static_cast<radiuskind>(i);
+    throw py::value_error("kind must be 'eps', 'sd', 'pairs' or 'range', not '" + kind + "'");
+}
+
+/* The report as a dict: per radius 1-D arrays, per radius and m arrays of
+ * one row per radius. */
+py::dict reportdict(const bdsreport &r, const argnames &names)
+{
+    std::size_t R = r.eps.size();
+    py::dict d;
+    d["n"] = r.n;
+    d["max_dim"] = r.M;
+    d["points"] = r.N;
+    d["kind"] = KINDS[static_cast<int>(r.kind)];
+    d["given"] = column(r.given);
+    d["eps"] = column(r.eps);
+    d["c1"] = column(r.c1);
+    d["k"] = column(r.k);
+    d["cm"] = table(r.cm, R);
+    d["stat"] = table(r.stat, R);
+    d["pvalue"] = table(r.pvalue, R);
+    d["raw_stat"] = table(r.rawstat, R);
+    d["std_err"] = table(r.stderror, R);
+    d["perm_pvalue"] = r.permutations > 0 ? py::object(table(r.perm, R)) : py::object(py::none());
+    d["permutations"] = r.permutations;
+    d["seed"] = r.seed;
+    d["short_series"] = r.shortseries;
+    d["note"] = r.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none());
+    return d;
+}
+
+py::dict run(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
+             double permutations, double seed, const std::array<std::string, 4> &radius)
 {
     std::vector<double> x = values(series);
-    if (M < 2 || M > 16)
-        throw py::value_error("max_dim must lie between 2 and 16");
-    if (x.size() < static_cast<std::size_t>(M) + 2)
-        throw py::value_error("the series needs at least max_dim + 2 values");
-    if (eps.empty() || B < 0)
-        throw py::value_error("no radius, or a negative number of permutations");
-    Results r;
+    argnames names{"x", 0, "max_dim", {radius[0].c_str(), radius[1].c_str(), radius[2].c_str(), radius[3].c_str()},
+                   "permutations", "seed", "permutations=999"};
+    bdsrequest rq;
+    rq.maxdim = maxdim;
+    rq.kind = kindof(kind);
+    rq.given = given;
+    rq.permutations = permutations;
+    rq.seed = seed;
+    bdsreport r;
+    std::string error;
+    bdsoutcome outcome;
     {
         py::gil_scoped_release unlocked;
-        r = runall(x, M, eps, B, seed);
+        outcome = bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, names, &r, &error);
     }
-    py::object perm = B > 0 ? py::object(table(r.perm, eps.size())) : py::object(py::none());
-    return py::make_tuple(table(r.stat, eps.size()), table(r.pvalue, eps.size()), perm, column(r.c1),
-                          table(r.cm, eps.size()), column(r.k), r.points);
+    if (outcome == bdsoutcome::refused)
+        throw py::value_error(error);
+    if (outcome == bdsoutcome::stopped)
+        throw std::runtime_error("the run was stopped");
+    return reportdict(r, names);
 }
 
 double sd(const Series &series)
 {
     std::vector<double> x = values(series);
+    if (x.size() > static_cast<std::size_t>(INT_MAX))
+        throw py::value_error("the series has more than 2147483647 values");
     return samplesd(x.data(), static_cast<int>(x.size()));
 }
 
@@ -116,11 +122,14 @@ double sd(const Series &series)
 
 PYBIND11_MODULE(_core, mod)
 {
-    mod.doc() = "The BDS test through the module's correlation integrals and statistic.";
+    mod.doc() = "The BDS test through the front-end core: every limit, message and number.";
     mod.attr("__version__") = VELMORA_VERSION;
-    mod.def("run", &run, py::arg("x"), py::arg("max_dim"), py::arg("eps"), py::arg("permutations"),
-            py::arg("seed"),
-            "run(x, max_dim, eps, permutations, seed) -> (stat, pvalue, perm_pvalue, c1, cm, k, points)\n\n"
-            "Rows per radius in eps; perm_pvalue is None without permutations.");
+    mod.def("run", &run, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
+            py::arg("permutations"), py::arg("seed"),
+            py::arg("names") = std::array<std::string, 4>{"eps", "eps_sd", "eps_pairs", "eps_range"},
+            "run(x, max_dim, kind, given, permutations, seed, names) -> dict\n\n"
+            "The report of one run: kind is 'eps', 'sd', 'pairs' or 'range', given its values;\n"
+            "names spells the four radius arguments for messages.  ValueError with the core's\n"
+            "message for a refused request; MemoryError when the work arrays cannot be had.");
     mod.def("samplesd", &sd, py::arg("x"), "The sample standard deviation of x, divisor n - 1.");
 }

@@ -4,6 +4,9 @@ same floats, bit for bit), and the statistic both in the module's own
 order and exactly, in rational arithmetic from the integer counts."""
 from __future__ import annotations
 
+import bisect
+from fractions import Fraction
+
 import numpy as np
 
 F = np.float64
@@ -125,3 +128,25 @@ def agrees(stat, x: list[float], maxm: int, eps: float) -> bool:
         elif not abs(float(got) - want) <= 1e-12 * abs(want):
             return False
     return True
+
+
+def samplesd(x: list[float]) -> float:
+    """The sample standard deviation, divisor n - 1: the mean, then the sum
+    of squared deviations, each a plain loop in doubles."""
+    mean = 0.0
+    for v in x:
+        mean += v
+    mean /= len(x)
+    ss = 0.0
+    for v in x:
+        ss += (v - mean) * (v - mean)
+    return float(np.sqrt(ss / (len(x) - 1)))
+
+
+def pairsradius(x: list[float], N: int, share: float) -> float:
+    """The least distance |x_i - x_j| between two of the first N points at
+    which at least share of their N (N - 1) / 2 pairs lie within it, by brute
+    force over every pair, the share taken as the exact rational it is."""
+    distances = sorted(abs(x[i] - x[j]) for i in range(N) for j in range(i + 1, N))
+    need = Fraction(share) * len(distances)
+    return min(d for d in distances if bisect.bisect_right(distances, d) >= need)

@@ -2,7 +2,9 @@
 oracle, bit for bit, and the shapes of what comes back."""
 from __future__ import annotations
 
+import ast
 import csv
+import warnings
 from pathlib import Path
 
 import numpy as np
@@ -123,3 +125,83 @@ def test_repr_is_a_table():
     lines = text.splitlines()
     assert len(lines) == 4 and lines[1].split() == ["eps", "eps_sd", "m", "stat", "pvalue", "perm"]
     assert f"{test.stat[1]:.4f}" in lines[3] and f"{test.eps:.6g}" in lines[2]
+
+
+KEYWORDS = {"eps": "eps", "sd": "eps_sd", "pairs": "eps_pairs", "range": "eps_range"}
+
+# (name, series, max_dim, kind, given values): seeded series with ties
+RADII = [
+    ("radii on ties", integers(60, 200, 8), 4, "eps", [0.0, 1.0, 2.5]),
+    ("multiples of sd on ties", integers(61, 150, 6), 3, "sd", [0.0, 0.5, 1.5]),
+    ("multiples of sd on one decimal", normal(62, 180, 1), 5, "sd", [0.25]),
+    ("shares on ties", integers(63, 200, 10), 5, "pairs", [1e-9, 0.05, 0.3, 0.5, 0.9, 0.999]),
+    ("shares on one decimal", normal(64, 250, 1), 3, "pairs", [0.1, 0.7, 0.7000000000000001]),
+    ("a share on distinct values", normal(65, 120), 2, "pairs", [0.2]),
+    ("fractions of the range on ties", integers(66, 120, 7), 3, "range", [0.01, 0.25, 2.0]),
+    ("fractions of the range", normal(67, 300), 2, "range", [0.1, 0.3]),
+]
+
+
+def radius(kind, x, N, v):
+    """The radius for the given value v, from the definitions."""
+    if kind == "eps":
+        return v
+    if kind == "sd":
+        return v * oracle.samplesd(x)
+    if kind == "pairs":
+        return oracle.pairsradius(x, N, v)
+    return v * (max(x) - min(x))
+
+
+@pytest.mark.parametrize("name,x,max_dim,kind,given", RADII, ids=[c[0] for c in RADII])
+def test_radius_choice(name, x, max_dim, kind, given):
+    values = [float(v) for v in x]
+    test = velmora.bds_test(x, max_dim, **{KEYWORDS[kind]: given})
+    assert samebits(test.eps, [radius(kind, values, len(x) - max_dim + 1, v) for v in given])
+    assert test.eps_kind == kind and samebits(test.eps_given, given)
+    assert samebits(test.eps_sd, given) if kind == "sd" else test.eps_sd is None
+    # the kind decides the radius alone: the same test as at that radius
+    same = velmora.bds_test(x, max_dim, eps=list(test.eps))
+    for field in ("stat", "pvalue", "c1", "cm", "k", "raw_stat", "std_err"):
+        assert samebits(getattr(test, field), getattr(same, field)), field
+    one = velmora.bds_test(x, max_dim, **{KEYWORDS[kind]: given[-1]})
+    assert isinstance(one.eps_given, float) and samebits(one.eps, test.eps[-1])
+
+
+def test_report_fields():
+    x = normal(70, 600)
+    test = velmora.bds_test(x, 4, eps_sd=[0.5, 1.5], permutations=9)
+    for a in (test.raw_stat, test.std_err):
+        assert a.shape == test.stat.shape and a.dtype == np.float64 and not a.flags.writeable
+    # W is the raw statistic over its standard error wherever the core gives them
+    given = ~np.isnan(test.raw_stat)
+    assert samebits((test.raw_stat / test.std_err)[given], test.stat[given])
+    assert samebits(np.isnan(test.std_err), ~given)
+    one = velmora.bds_test(x, 4, eps=0.8)
+    assert one.raw_stat.shape == one.std_err.shape == (3,)
+
+
+# (n, permutations, short): N = n - 4 points at max_dim 5
+SHORT = [(100, 0, True), (503, 0, True), (504, 0, False), (100, 9, False)]
+
+
+@pytest.mark.parametrize("n,permutations,short", SHORT)
+def test_short_series_note(n, permutations, short):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        test = velmora.bds_test(normal(71, n), 5, permutations=permutations)
+        text = repr(test)
+    assert test.short_series == short
+    if short:
+        assert text.splitlines()[-1] == test.note
+        assert test.note.startswith("Fewer than 500 points") and "(permutations=999)" in test.note
+    else:
+        assert test.note is None and "Fewer than" not in text
+
+
+def test_stub_names_the_extension_functions():
+    stub = Path(velmora.__file__).with_name("_core.pyi")
+    tree = ast.parse(stub.read_text())
+    typed = {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
+    assert typed == {name for name in dir(velmora._core) if callable(getattr(velmora._core, name))
+                     and not name.startswith("_")}

@@ -10,17 +10,15 @@ from typing import Any, Optional, Sequence, Tuple, Union
 import numpy as np
 
 from . import _checks, _core
-from ._result import BdsResult
+from ._result import BdsResult, fromreport
 
 __version__: str = _core.__version__
 __all__ = ["bds", "bds_test", "BdsResult", "__version__"]
 
 Radius = Union[float, Sequence[float], np.ndarray]
 
-
-def _frozen(a: np.ndarray) -> np.ndarray:
-    a.flags.writeable = False
-    return a
+# How bds spells the radius arguments in the core's messages.
+_FAMILIAR = ("epsilon", "distance", "eps_pairs", "eps_range")
 
 
 def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
@@ -37,7 +35,8 @@ def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
     x : array_like
         The series: n finite real numbers, 1-D (or 2-D with one row or one
         column), of any integer or float dtype; converted to float64.
-        At least max_dim + 2 values.
+        At least max_dim + 2 values.  None, pandas' NA and the masked
+        values of a masked array are missing values, refused as NaN is.
     max_dim : int, default 2
         The largest embedding dimension, 2 ... 16.
     epsilon : float, optional
@@ -45,7 +44,7 @@ def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
         close when every coordinate differs by at most epsilon.
     distance : float, default 1.5
         Without epsilon, the radius is distance times the sample standard
-        deviation of x (divisor n - 1).
+        deviation of x (divisor n - 1); with epsilon it is not used.
 
     Returns
     -------
@@ -60,15 +59,20 @@ def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
     Raises
     ------
     ValueError
-        For a series that is not 1-D, holds NaN or infinity, or has fewer
-        than max_dim + 2 values; max_dim outside 2 ... 16; a radius that is
-        negative or not finite.
+        For a series that is not 1-D, holds NaN, infinity or a missing
+        value, or has fewer than max_dim + 2 values; max_dim outside
+        2 ... 16; a radius that is negative or not finite.  The message
+        names the argument and the value.
     TypeError
-        For values, a max_dim or a radius that are not numbers.
+        For values, a max_dim or a radius that are not numbers (a bool is
+        not taken for an integer).
+    MemoryError
+        When the work arrays (about 42 bytes per value) cannot be had.
 
     See Also
     --------
-    bds_test : several radii, permutation p-values, C(1), C(m) and K.
+    bds_test : other ways of choosing the radius, several radii,
+        permutation p-values, C(1), C(m) and K.
 
     Examples
     --------
@@ -78,16 +82,26 @@ def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
     >>> stat.shape
     (3,)
     """
-    r = _run(x, max_dim, epsilon, distance, 0, 1, single=True)
+    values = _checks.series(x)
+    m = _checks.integer(max_dim, "max_dim")
+    kind, value, name = ("sd", distance, "distance") if epsilon is None else ("eps", epsilon, "epsilon")
+    given, _ = _checks.radii(value, name, single=True)
+    r = _run(values, m, kind, given, False, 0, 1, names=_FAMILIAR)
     return np.squeeze(np.array(r.stat)), np.squeeze(np.array(r.pvalue))
 
 
-def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: Radius = 1.5,
+def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: Optional[Radius] = None,
+             eps_pairs: Optional[Radius] = None, eps_range: Optional[Radius] = None,
              permutations: int = 0, seed: int = 1) -> BdsResult:
     """The BDS test with its integrals, at one or more radii.
 
     Every dimension m = 2 ... max_dim is measured on the same
     N = n - max_dim + 1 points, the first N of the series.
+
+    The radius is chosen by at most one of eps, eps_sd, eps_pairs and
+    eps_range (two together are refused); without any, it is 1.5 standard
+    deviations.  Each takes a number or a 1-D sequence, which gives one row
+    of results per value.
 
     Parameters
     ----------
@@ -96,31 +110,46 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     max_dim : int, default 5
         The largest embedding dimension, 2 ... 16.
     eps : float or sequence of float, optional
-        The radius in the series' units, zero or more; a sequence gives one
-        row of results per radius.
-    eps_sd : float or sequence of float, default 1.5
-        Without eps, the radius as multiples of the sample standard
-        deviation of x (divisor n - 1); a sequence gives one row per
-        multiple.
+        The radius in the series' units, zero or more.
+    eps_sd : float or sequence of float, optional
+        The radius as multiples of the sample standard deviation of x
+        (divisor n - 1), zero or more; 1.5 when no radius is given.
+    eps_pairs : float or sequence of float, optional
+        The radius as the share P, 0 < P < 1, of the N (N - 1) / 2 pairs of
+        the measured points that lie within it: the least distance between
+        two points at which C(1) reaches P.
+    eps_range : float or sequence of float, optional
+        The radius as a fraction F > 0 of the range, max - min, of x.
     permutations : int, default 0
-        B > 0 adds permutation p-values over B random reorderings of x, the
-        same reorderings for every radius.
+        B > 0 (at most 10,000,000) adds permutation p-values over B random
+        reorderings of x, the same reorderings for every radius.
     seed : int, default 1
-        The seed of the reorderings, 0 ... 2**64 - 1.  The same seed gives
-        the same p-values as the command-line program's ``--seed``.
+        The seed of the reorderings, 0 ... 2147483647, as in every front
+        end (earlier releases took up to 2**64 - 1).  The same seed
+        gives the same p-values as the command-line program's ``--seed``.
 
     Returns
     -------
     BdsResult
-        stat, pvalue, perm_pvalue, eps, eps_sd, max_dim, n, points, c1, cm
-        and k; see `BdsResult` for their shapes.
+        stat, pvalue, perm_pvalue, eps, eps_kind, eps_given, eps_sd,
+        max_dim, n, points, c1, cm, k, raw_stat, std_err, short_series and
+        note; see `BdsResult` for their shapes.  Its repr is a table, which
+        for fewer than 500 points without permutations ends with a line
+        saying that the asymptotic p-values reject too often there.
 
     Raises
     ------
     ValueError
-        As for `bds`, and for permutations < 0 or a seed out of range.
+        As for `bds`; for two radius arguments together, a share not
+        strictly between 0 and 1, a fraction not above 0, a radius that is
+        not finite (a standard deviation or a range that overflows), a
+        number of permutations or a seed out of range, or more than 10**9
+        test calls (radii times 1 + permutations).
     TypeError
-        For arguments that are not numbers.
+        For arguments that are not numbers, and a bool for permutations or
+        seed.
+    MemoryError
+        When the work arrays cannot be had.
 
     Examples
     --------
@@ -129,35 +158,24 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     >>> r = velmora.bds_test(x, max_dim=3, eps_sd=[1.0, 1.5], permutations=99)
     >>> r.stat.shape
     (2, 2)
+    >>> velmora.bds_test(x, max_dim=3, eps_pairs=0.3).eps_kind
+    'pairs'
     """
-    return _run(x, max_dim, eps, eps_sd, permutations, seed, single=False)
-
-
-def _run(x: Any, max_dim: Any, eps: Any, eps_sd: Any, permutations: Any, seed: Any,
-         single: bool) -> BdsResult:
-    names = ("epsilon", "distance") if single else ("eps", "eps_sd")
     values = _checks.series(x)
-    m = _checks.dimension(max_dim, values.size)
-    B = _checks.integer(permutations, "permutations", 0, _checks.MAXLEN - 1)
-    s = _checks.integer(seed, "seed", 0, 2**64 - 1)
-    if eps is None:
-        multiples, rows = _checks.radii(eps_sd, names[1], single)
-        radii = _checks.scaled(multiples, _core.samplesd(values), names[1])
-    else:
-        radii, rows = _checks.radii(eps, names[0], single)
-        multiples = None
-    stat, pvalue, perm, c1, cm, k, points = _core.run(values, m, radii, B, s)
+    m = _checks.integer(max_dim, "max_dim")
+    kind, value, name = _checks.choice(dict(zip(_checks.NAMES, (eps, eps_sd, eps_pairs, eps_range))))
+    given, rows = _checks.radii(value, name)
+    B = _checks.integer(permutations, "permutations")
+    s = _checks.integer(seed, "seed")
+    return _run(values, m, kind, given, rows, B, s)
 
-    def shaped(a: Any) -> Any:
-        """One row per radius for a sequence of radii, else the only row."""
-        if a is None:
-            return None
-        a = np.asarray(a, dtype=np.float64)
-        if rows:
-            return _frozen(a)
-        return float(a[0]) if a.ndim == 1 else _frozen(a[0])
 
-    return BdsResult(stat=shaped(stat), pvalue=shaped(pvalue),
-                     perm_pvalue=shaped(perm), eps=shaped(radii), eps_sd=shaped(multiples), max_dim=m,
-                     n=int(values.size), points=int(points), c1=shaped(c1), cm=shaped(cm), k=shaped(k),
-                     permutations=B, seed=s)
+def _run(values: np.ndarray, max_dim: int, kind: str, given: Sequence[float], rows: bool,
+         permutations: int, seed: int, names: Sequence[str] = _checks.NAMES) -> BdsResult:
+    """The checked arguments (the series from _checks.series, ints from
+    _checks.integer, the kind and its values from _checks.choice and
+    _checks.radii) through the core, as a BdsResult with one row per radius
+    when rows.  ValueError with the core's message when it refuses them."""
+    report = _core.run(values, _checks.number(max_dim), kind, list(given), _checks.number(permutations),
+                       _checks.number(seed), tuple(names))
+    return fromreport(report, rows)

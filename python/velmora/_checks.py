@@ -1,24 +1,42 @@
-"""The arguments of bds and bds_test: conversion to what the routines take,
-and refusals that name the problem."""
+"""The arguments of bds and bds_test in Python's terms: conversion of
+Python's and numpy's types and shapes into the numbers the core takes, and
+the choice of one way of giving the radius.  Every limit and its message
+(dimensions, finite values, radii, permutations, seed) is the core's."""
 from __future__ import annotations
 
+import math
 import numbers
 import operator
 from decimal import Decimal
-from typing import Any
+from typing import Any, Optional
 
 import numpy as np
 
-MAXDIM = 16
-MAXLEN = 2**31 - 1
 REAL = "biuf"  # numpy kinds converted to float64: bool, signed, unsigned, float
+
+# The radius arguments of bds_test, as the core's kinds 'eps', 'sd',
+# 'pairs' and 'range' are spelt; the core's messages name them so.
+NAMES = ("eps", "eps_sd", "eps_pairs", "eps_range")
+KINDS = ("eps", "sd", "pairs", "range")
+DEFAULT = ("sd", 1.5)
+
+
+def _missing(v: Any) -> bool:
+    """None, or pandas' missing value (known by its type, so that pandas
+    need not be imported)."""
+    t = type(v)
+    return v is None or (t.__name__ == "NAType" and t.__module__.startswith("pandas"))
 
 
 def _floats(a: np.ndarray, name: str) -> np.ndarray:
-    """An object array of real numbers as float64, element by element."""
+    """An object array of real numbers as float64, element by element; a
+    missing value becomes NaN, which the core refuses as not finite."""
     out = np.empty(a.shape, dtype=np.float64)
     flat = out.reshape(-1)
     for i, v in enumerate(a.reshape(-1)):
+        if _missing(v):
+            flat[i] = np.nan
+            continue
         # a Decimal is a real number though not a numbers.Real
         if not isinstance(v, (numbers.Real, Decimal)):
             raise TypeError(f"{name} must hold real numbers; {name}[{i}] is {type(v).__name__} {v!r}")
@@ -30,9 +48,17 @@ def _floats(a: np.ndarray, name: str) -> np.ndarray:
 
 
 def _numeric(value: Any, name: str) -> np.ndarray:
-    """value as a numpy array of a real dtype, or TypeError."""
+    """value as a numpy array of a real dtype, or TypeError.  The masked
+    values of a masked array become NaN."""
     if isinstance(value, (str, bytes)):
         raise TypeError(f"{name} must be real numbers, not {type(value).__name__}")
+    if isinstance(value, np.ma.MaskedArray):
+        mask = np.ma.getmaskarray(value)
+        a = _numeric(np.ma.getdata(value), name)
+        if mask.any():
+            a = a.astype(np.float64)
+            a[mask] = np.nan
+        return a
     a = np.asarray(value)
     if a.dtype.kind == "O":
         return _floats(a, name)
@@ -42,62 +68,52 @@ def _numeric(value: Any, name: str) -> np.ndarray:
 
 
 def series(x: Any) -> np.ndarray:
-    """x as a contiguous 1-D float64 array of finite values."""
+    """x as a contiguous 1-D float64 array; its values (finite or not) are
+    for the core to judge."""
     a = _numeric(x, "x")
     if a.ndim == 0:
         raise ValueError("x must be a 1-D array-like, not a single number")
     if a.ndim > 2 or (a.ndim == 2 and min(a.shape) != 1):
         raise ValueError(f"x must be 1-D (or 2-D with one row or one column), not of shape {a.shape}")
-    a = np.ascontiguousarray(a.reshape(-1), dtype=np.float64)
-    bad = ~np.isfinite(a)
-    if bad.any():
-        i = int(np.argmax(bad))
-        raise ValueError(f"x[{i}] is {a[i]}: every value must be finite")
-    if a.size > MAXLEN:
-        raise ValueError(f"x has {a.size} values; at most {MAXLEN} fit the routines")
-    return a
+    return np.ascontiguousarray(a.reshape(-1), dtype=np.float64)
 
 
-def integer(value: Any, name: str, lo: int, hi: int) -> int:
-    """value as an int from lo to hi."""
+def integer(value: Any, name: str) -> int:
+    """value as a Python int: an int or numpy integer, not a bool."""
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} must be an integer, not bool")
     try:
-        v = operator.index(value)
+        return operator.index(value)
     except TypeError:
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
-    if not lo <= v <= hi:
-        raise ValueError(f"{name} must lie between {lo} and {hi}, not {v}")
-    return v
 
 
-def dimension(max_dim: Any, n: int) -> int:
-    """The largest dimension, 2 ... 16, with enough values for it."""
-    m = integer(max_dim, "max_dim", 2, MAXDIM)
-    if n < m + 2:
-        raise ValueError(f"x has {n} values; max_dim = {m} needs at least {m + 2}")
-    return m
+def number(v: int) -> float:
+    """An int as the double the core judges: one too large for a double is
+    an infinity, out of every range."""
+    try:
+        return float(v)
+    except OverflowError:
+        return math.inf if v > 0 else -math.inf
 
 
 def radii(value: Any, name: str, single: bool = False) -> tuple[list[float], bool]:
-    """The radii (or multiples of the standard deviation) in value, a number
-    or a 1-D sequence, each finite and zero or more; and whether it was a
-    sequence."""
+    """The values in value, a number or (unless single) a 1-D sequence, as
+    floats; and whether it was a sequence."""
     a = _numeric(value, name)
     if a.ndim > 1 or (single and a.ndim == 1):
         raise ValueError(f"{name} must be a single number{'' if single else ' or a 1-D sequence'}, "
                          f"not of shape {a.shape}")
-    if a.size == 0:
-        raise ValueError(f"{name} is empty")
-    out = [float(v) for v in a.reshape(-1).astype(np.float64)]
-    for v in out:
-        if not (np.isfinite(v) and v >= 0):
-            raise ValueError(f"{name} must be finite and zero or more, not {v}")
-    return out, a.ndim == 1
+    return [float(v) for v in a.reshape(-1).astype(np.float64)], a.ndim == 1
 
 
-def scaled(multiples: list[float], sd: float, name: str) -> list[float]:
-    """The radii multiples × sd, each finite."""
-    eps = [s * sd for s in multiples]
-    for s, e in zip(multiples, eps):
-        if not np.isfinite(e):
-            raise ValueError(f"the radius {name} × sd = {s} × {sd} is not finite")
-    return eps
+def choice(given: dict[str, Optional[Any]]) -> tuple[str, Any, str]:
+    """The one radius argument given (name: value, None when not given) as
+    (kind, value, name); multiples of the standard deviation by default."""
+    chosen = [name for name, v in given.items() if v is not None]
+    if len(chosen) > 1:
+        raise ValueError(f"give one of {', '.join(NAMES[:-1])} and {NAMES[-1]}, not {' and '.join(chosen)}")
+    if not chosen:
+        return DEFAULT[0], DEFAULT[1], NAMES[KINDS.index(DEFAULT[0])]
+    name = chosen[0]
+    return KINDS[NAMES.index(name)], given[name], name

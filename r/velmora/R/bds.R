@@ -1,9 +1,9 @@
-# bds(): the arguments checked in R, the test run by the compiled core.
+# bds(): R's types and shapes turned into the numbers the compiled core
+# takes; the core holds every limit and message, the radius rules, the
+# statistic and the p-values.
 
-whole <- function(v, lo, hi) {
-  is.numeric(v) && length(v) == 1L && !is.na(v) && v == floor(v) && v >= lo && v <= hi
-}
-
+# What was given instead of a number, for R's own messages (numbers
+# themselves are the core's to show).
 shown <- function(v) {
   if (is.null(v)) "NULL"
   else if (length(v) != 1L) paste0("a vector of ", length(v))
@@ -17,48 +17,59 @@ checkseries <- function(x, name) {
   d <- dim(x)
   if (!is.null(d) && sum(d > 1L) > 1L)
     stop(sprintf("%s must be one series, not a %s array", name, paste(d, collapse = " x ")), call. = FALSE)
-  v <- as.double(x)
-  bad <- which(!is.finite(v))
-  if (length(bad)) {
-    i <- bad[1L]
-    what <- if (is.nan(v[i])) "NaN" else if (is.na(v[i])) "NA" else if (v[i] > 0) "Inf" else "-Inf"
-    when <- if (stats::is.ts(x)) sprintf(" (time %s)", format(stats::time(x)[i])) else ""
-    stop(sprintf("%s[%d]%s is %s; the test needs finite values (%d of %d are not)",
-                 name, i, when, what, length(bad), length(v)), call. = FALSE)
-  }
-  v
+  as.double(x)
 }
 
-checkradii <- function(v, name) {
-  if (!is.numeric(v) || length(v) == 0L || anyNA(v) || any(!is.finite(v)) || any(v < 0)) {
-    bad <- if (is.numeric(v) && length(v)) v[is.na(v) | !is.finite(v) | v < 0][1L] else v
-    stop(sprintf("%s must be radii of zero or more, finite, not %s", name, shown(bad)), call. = FALSE)
-  }
+# One number, for the core to judge (NA is no number here).
+checknumber <- function(v, name) {
+  if (!is.numeric(v) || length(v) != 1L || is.na(v))
+    stop(sprintf("%s must be a single number, not %s", name, shown(v)), call. = FALSE)
   as.double(v)
 }
 
-bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, permutations = 0, seed = 1) {
+checkvalues <- function(v, name) {
+  if (!is.numeric(v))
+    stop(sprintf("%s must be numbers, not %s", name, shown(v)), call. = FALSE)
+  as.double(v)
+}
+
+# The radius arguments, as the core's kinds are spelt.
+radiuskinds <- c(eps = "eps", eps_sd = "sd", eps_pairs = "pairs", eps_range = "range")
+
+# The one radius argument given (a list of them, NULL when not given):
+# its kind, values and name; 1.5 standard deviations when none is.
+choose <- function(given) {
+  given <- given[!vapply(given, is.null, logical(1L))]
+  if (length(given) > 1L)
+    stop(sprintf("give one of eps, eps_sd, eps_pairs and eps_range, not %s",
+                 paste(names(given), collapse = " and ")), call. = FALSE)
+  if (!length(given))
+    given <- list(eps_sd = 1.5)
+  name <- names(given)
+  list(kind = unname(radiuskinds[name]), given = checkvalues(given[[1L]], name))
+}
+
+# Row labels for the radii: 6 significant digits, or as many more as it
+# takes to tell different radii apart.
+radiuslabels <- function(eps) {
+  for (digits in 6:17) {
+    labels <- sprintf("%.*g", digits, eps)
+    if (length(unique(labels)) == length(unique(eps)))
+      break
+  }
+  labels
+}
+
+bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
+                permutations = 0, seed = 1) {
   name <- deparse1(substitute(x))
   v <- checkseries(x, "x")
-  if (!whole(m, 2, 16))
-    stop(sprintf("m must be a whole number from 2 to 16, not %s", shown(m)), call. = FALSE)
-  n <- length(v)
-  if (n < m + 2)
-    stop(sprintf("x has %d values; m = %d needs at least %d", n, m, m + 2), call. = FALSE)
-  if (n > .Machine$integer.max)
-    stop(sprintf("x has %.0f values; at most %d are served", n, .Machine$integer.max), call. = FALSE)
-  if (!is.null(eps) && !missing(eps_sd))
-    stop("give eps or eps_sd, not both", call. = FALSE)
-  bysd <- is.null(eps)
-  radii <- if (bysd) checkradii(eps_sd, "eps_sd") else checkradii(eps, "eps")
-  if (!whole(permutations, 0, 1e7))
-    stop(sprintf("permutations must be a whole number from 0 to 10000000, not %s", shown(permutations)),
-         call. = FALSE)
-  if (!whole(seed, 0, 2147483647))
-    stop(sprintf("seed must be a whole number from 0 to 2147483647, not %s", shown(seed)), call. = FALSE)
-
-  r <- .Call(C_bds, v, as.integer(m), radii, bysd, as.integer(permutations), as.double(seed))
-  labels <- list(eps = sprintf("%.6g", r$eps), m = as.character(2:m))
+  radius <- choose(list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs,
+                        eps_range = eps_range))
+  r <- .Call(C_bds, v, checknumber(m, "m"), radius$kind, radius$given,
+             checknumber(permutations, "permutations"), checknumber(seed, "seed"))
+  m <- as.integer(m)
+  labels <- list(eps = radiuslabels(r$eps), m = as.character(2:m))
   square <- function(a) {
     dimnames(a) <- labels
     a
@@ -67,17 +78,23 @@ bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, permutations = 0, seed = 1) 
   structure(list(
     statistic = square(r$w),
     p.value = square(r$p),
-    perm.p.value = if (permutations > 0) square(r$perm),
+    perm.p.value = if (!is.null(r$perm)) square(r$perm),
     eps = r$eps,
-    eps_sd = if (bysd) radii,
-    m = as.integer(m),
-    n = n,
-    points = r$points,
+    eps_sd = if (radius$kind == "sd") radius$given,
+    eps.kind = radius$kind,
+    eps.given = radius$given,
+    m = m,
+    n = length(v),
+    points = length(v) - m + 1L,
     c1 = byradius(r$c1),
     cm = square(r$cm),
     k = byradius(r$k),
+    raw.stat = square(r$raw),
+    std.err = square(r$se),
     permutations = as.integer(permutations),
     seed = seed,
+    short.series = r$shortseries,
+    note = r$note,
     data.name = name
   ), class = "velmora_bds")
 }

@@ -16,8 +16,16 @@ rowsof <- function(x) {
   d$c1 <- rep(unname(x$c1), each = D)
   d$cm <- flat(x$cm)
   d$k <- rep(unname(x$k), each = D)
+  d$raw.stat <- flat(x$raw.stat)
+  d$std.err <- flat(x$std.err)
+  d$eps.kind <- rep(x$eps.kind, R * D)
+  d$eps.given <- rep(x$eps.given, each = D)
   d
 }
+
+# The printed table's column of the given values, by the kind of radius:
+# header and format.
+givencolumn <- list(sd = c("eps/sd", "%.2f"), pairs = c("pairs", "%.4g"), range = c("range", "%.4g"))
 
 heading <- function(x) {
   cat(sprintf("BDS test of %s: n = %d, M = %d, N = %d points%s\n\n", x$data.name, x$n, x$m, x$points,
@@ -27,19 +35,21 @@ heading <- function(x) {
 print.velmora_bds <- function(x, ...) {
   heading(x)
   d <- rowsof(x)
-  bysd <- !is.null(x$eps_sd)
+  given <- givencolumn[[x$eps.kind]]
   perm <- !is.null(x$perm.p.value)
   first <- d$m == 2L
-  line <- sprintf("%12s", ifelse(first, sprintf("%.6g", d$eps), ""))
-  if (bysd)
-    line <- paste0(line, sprintf("  %6s", ifelse(first, sprintf("%.2f", d$eps_sd), "")))
+  line <- sprintf("%12s", ifelse(first, rep(radiuslabels(x$eps), each = x$m - 1L), ""))
+  if (!is.null(given))
+    line <- paste0(line, sprintf("  %6s", ifelse(first, sprintf(given[2L], d$eps.given), "")))
   line <- paste0(line, sprintf("  %3d  %10s  %10s", d$m, sprintf("%.4f", d$statistic), sprintf("%.4g", d$p.value)))
   if (perm)
     line <- paste0(line, sprintf("  %10s", sprintf("%.4g", d$perm.p.value)))
-  top <- paste0(sprintf("%12s", "eps"), if (bysd) sprintf("  %6s", "eps/sd"),
+  top <- paste0(sprintf("%12s", "eps"), if (!is.null(given)) sprintf("  %6s", given[1L]),
                 sprintf("  %3s  %10s  %10s", "m", "W", "p-value"), if (perm) sprintf("  %10s", "perm p"))
   gap <- ifelse(first & seq_along(first) > 1L, "\n", "")
   cat(top, paste0(gap, line), sep = "\n")
+  if (!is.null(x$note))
+    cat(x$note, "\n", sep = "")
   invisible(x)
 }
 
@@ -59,11 +69,12 @@ print.summary.velmora_bds <- function(x, digits = max(3L, getOption("digits") - 
   heading(t)
   cat("Every dimension is measured on the same N = n - M + 1 points.\n")
   if (t$permutations > 0)
-    cat(sprintf("Permutation p-values from %d reorderings, seed %s.\n", t$permutations, format(t$seed)))
+    cat(sprintf("Permutation p-values from %d reorderings, seed %.0f.\n", t$permutations, t$seed))
   for (e in seq_along(t$eps)) {
     rows <- x$table[(e - 1L) * (t$m - 1L) + seq_len(t$m - 1L), ]
-    sd <- if (is.null(t$eps_sd)) "" else sprintf(" (%s sd)", format(t$eps_sd[e]))
-    cat(sprintf("\neps = %s%s: C(1) = %s, K = %s\n", format(t$eps[e], digits = digits), sd,
+    how <- switch(t$eps.kind, sd = " (%s sd)", pairs = " (a share %s of the pairs)", range = " (%s of the range)")
+    how <- if (is.null(how)) "" else sprintf(how, format(t$eps.given[e]))
+    cat(sprintf("\neps = %s%s: C(1) = %s, K = %s\n", format(t$eps[e], digits = digits), how,
                 format(t$c1[e], digits = digits), format(t$k[e], digits = digits)))
     show <- data.frame(m = rows$m, "C(m)" = rows$cm, "C(1)^m" = t$c1[e]^rows$m, W = rows$statistic,
                        "p-value" = rows$p.value, check.names = FALSE)
@@ -71,5 +82,7 @@ print.summary.velmora_bds <- function(x, digits = max(3L, getOption("digits") - 
       show[["perm p"]] <- rows$perm.p.value
     print(show, digits = digits, row.names = FALSE)
   }
+  if (!is.null(t$note))
+    cat("\n", t$note, "\n", sep = "")
   invisible(x)
 }

@@ -16,7 +16,8 @@
   residuals) hides nonlinear dependence.
 }
 \usage{
-bds(x, m = 5, eps = NULL, eps_sd = 1.5, permutations = 0, seed = 1)
+bds(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
+    permutations = 0, seed = 1)
 
 \method{print}{velmora_bds}(x, \dots)
 \method{summary}{velmora_bds}(object, \dots)
@@ -27,17 +28,29 @@ bds(x, m = 5, eps = NULL, eps_sd = 1.5, permutations = 0, seed = 1)
   \item{x}{the series: a numeric vector or a \code{ts} (integers are
     accepted; a matrix only with one column or one row).  Every value must
     be finite: \code{NA}, \code{NaN} and infinities are refused, never
-    removed.  For the methods, the result of \code{bds} (or of its
+    removed (the message gives the first one's position and calls an
+    \code{NA} \code{NaN}, as the compiled core sees it).  For the methods, the result of \code{bds} (or of its
     \code{summary}).}
   \item{m}{the largest embedding dimension \eqn{M}, a whole number from 2 to 16.}
   \item{eps}{the radius in the series' units; a vector gives one test per
-    radius.  Each must be zero or more and finite.  Not together with
-    \code{eps_sd}.}
-  \item{eps_sd}{when \code{eps} is \code{NULL}: the radius as multiples of
-    the sample standard deviation of \code{x} (divisor \eqn{n - 1}); a
-    vector gives one test per radius.}
+    radius.  Each must be zero or more and finite.}
+  \item{eps_sd}{the radius as multiples of the sample standard deviation of
+    \code{x} (divisor \eqn{n - 1}), each zero or more; a vector gives one
+    test per radius.  1.5 when no radius argument is given; the radius must
+    be finite (a standard deviation that overflows is refused).}
+  \item{eps_pairs}{the radius as a share \eqn{P}, \eqn{0 < P < 1}, of the
+    \eqn{N(N - 1)/2} pairs of the measured points: the least distance
+    \eqn{|x_i - x_j|} between two of them at which \eqn{C(1)} reaches
+    \eqn{P}.  A vector gives one test per share.}
+  \item{eps_range}{the radius as a fraction \eqn{F > 0} of the range
+    \code{max(x) - min(x)}, which must be finite, as \eqn{F} times it must.
+    A vector gives one test per fraction.
+
+    At most one of \code{eps}, \code{eps_sd} (given explicitly),
+    \code{eps_pairs} and \code{eps_range}: two together are refused.}
   \item{permutations}{the number \eqn{B} of random reorderings of \code{x}
-    for permutation p-values; 0 for none.}
+    for permutation p-values, a whole number from 0 (none) to 10000000;
+    the radii times \eqn{1 + B} may not pass 1000000000.}
   \item{seed}{the seed of the reorderings, a whole number from 0 to
     2147483647.  The reorderings do not use R's random number generator:
     one seed gives the same p-values everywhere, and those of the
@@ -67,6 +80,13 @@ bds(x, m = 5, eps = NULL, eps_sd = 1.5, permutations = 0, seed = 1)
   allocated, \code{bds} stops with an error and the session goes on.  Degenerate cases (\eqn{N < 3}, a radius so
   small that no pair is close, or so large that every pair is) give
   \code{NaN} or infinite statistics without a message.
+
+  Every limit and message comes from the same compiled core as the
+  command-line program's and the Python package's, and so does every
+  number.  Below 500 points the asymptotic p-values reject an i.i.d. series
+  too often; without permutations \code{print} and \code{summary} then
+  end with a line that says so (no warning is raised: simulations call
+  \code{bds} many times).
 }
 \value{
   \code{bds} returns an object of class \code{"velmora_bds"}, a list with
@@ -76,21 +96,38 @@ bds(x, m = 5, eps = NULL, eps_sd = 1.5, permutations = 0, seed = 1)
   \item{perm.p.value}{the permutation p-values, the same shape, or
     \code{NULL} without permutations.}
   \item{eps}{the radii in the series' units.}
-  \item{eps_sd}{the radii as multiples of the standard deviation, or
-    \code{NULL} when \code{eps} was given.}
+  \item{eps_sd}{the radii as multiples of the standard deviation when they
+    were chosen so, else \code{NULL}.}
+  \item{eps.kind}{how the radii were chosen: \code{"eps"} in the series'
+    units, \code{"sd"} as multiples of the standard deviation,
+    \code{"pairs"} as shares of pairs, \code{"range"} as fractions of the
+    range.}
+  \item{eps.given}{the values as given: radii, multiples, shares or
+    fractions.}
   \item{m, n, points}{\eqn{M}, the length \eqn{n} of the series, and
     \eqn{N = n - M + 1}.}
   \item{c1, k}{\eqn{C(1)} and \eqn{K} for each radius.}
   \item{cm}{\eqn{C(m)}, shaped as \code{statistic}.}
+  \item{raw.stat, std.err}{\eqn{C(m) - C(1)^m} and its standard error,
+    shaped as \code{statistic}, which is their ratio; \code{NaN} where the
+    core does not give them.}
   \item{permutations, seed, data.name}{\eqn{B}, the seed, and the
     expression given as \code{x}.}
+  \item{short.series, note}{whether there are fewer than 500 points and no
+    permutations, and then the line that \code{print} ends with (else
+    \code{NULL}).}
+
+  The row names of the matrices are the radii to 6 significant digits, or
+  as many more as it takes to tell different radii apart.
 
   \code{print} shows the table of the command-line program: for each radius
-  and \eqn{m}, \eqn{W} and its p-values.  \code{summary} adds \eqn{C(1)},
+  and \eqn{m}, the radius, its multiple, share or fraction as given,
+  \eqn{W} and its p-values.  \code{summary} adds \eqn{C(1)},
   \eqn{K}, \eqn{C(m)} and \eqn{C(1)^m}.  \code{as.data.frame} gives one row
   per radius and dimension, with the columns \code{eps}, \code{eps_sd},
   \code{m}, \code{statistic}, \code{p.value}, \code{perm.p.value} (with
-  permutations), \code{c1}, \code{cm} and \code{k}.
+  permutations), \code{c1}, \code{cm}, \code{k}, \code{raw.stat},
+  \code{std.err}, \code{eps.kind} and \code{eps.given}.
 }
 \references{
   Brock, W. A., Dechert, W. D., Scheinkman, J. A. and LeBaron, B. (1996).
@@ -103,6 +140,8 @@ r <- bds(sunactivity)            # M = 5, eps = 1.5 standard deviations
 r
 r$statistic[, "3"]               # W(3)
 bds(sunactivity, m = 3, eps_sd = c(0.5, 1, 2))
+bds(sunactivity, m = 3, eps_pairs = c(0.1, 0.3))   # radii within which 10\% and 30\% of pairs lie
+bds(sunactivity, m = 3, eps_range = 0.1)           # a tenth of max - min
 as.data.frame(bds(sunactivity, m = 3, permutations = 99, seed = 7))
 summary(r)
 }

@@ -1,13 +1,12 @@
-/* The package's one native routine, C_bds: the BDS test through the core's
- * correlation integrals and statistic, with the program's radii, p-values
- * and seeded reorderings.
+/* The package's one native routine, C_bds: one run of the front-end core
+ * (stat/frontend.h), which holds every limit and message, the radius
+ * rules, the statistic and the p-values.
  *
  * R's errors jump over C++ frames, so no R error is raised while a C++
- * object is alive: the results are allocated as R vectors first, the C++
- * work writes into them inside one try block, and an error found there is
- * raised only once that block has been left.  The R side has checked the
- * arguments; the checks here only keep a direct call from reading out of
- * bounds. */
+ * object is alive: the request is checked and the run made inside C++
+ * functions that have returned (their objects gone) before any R vector is
+ * allocated or any error raised; the results are allocated as R vectors
+ * between the two, and the run writes into them. */
 #define R_NO_REMAP
 #define STRICT_R_HEADERS
 #include <R.h>
@@ -17,20 +16,65 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <string>
 #include <thread>
-#include <vector>
 
-#include "corr/fkc.h"
-#include "stat/bds.h"
-#include "stat/permute.h"
-#include "stat/sd.h"
+#include "stat/frontend.h"
 
 namespace {
+
+const argnames NAMES{"x", 1, "m", {"eps", "eps_sd", "eps_pairs", "eps_range"}, "permutations", "seed",
+                     "permutations = 999"};
+const char *const KINDS[] = {"eps", "sd", "pairs", "range"};
+
+/* A message for R, kept in a plain buffer that outlives the C++ frames. */
+struct Why {
+    char text[1024] = "";
+    void set(const std::string &s) { std::snprintf(text, sizeof text, "%s", s.c_str()); }
+};
+
+/* The arguments as the R side hands them over. */
+struct Args {
+    const double *x;
+    R_xlen_t n;
+    double maxdim;
+    int kind;
+    const double *given;
+    int radii;
+    double permutations, seed;
+};
+
+bdsrequest requestof(const Args &a)
+{
+    bdsrequest rq;
+    rq.maxdim = a.maxdim;
+    rq.kind = static_cast<radiuskind>(a.kind);
+    rq.given.assign(a.given, a.given + a.radii);
+    rq.permutations = a.permutations;
+    rq.seed = a.seed;
+    return rq;
+}
+
+/* The request's own limits, before the results are allocated. */
+bool checked(const Args &a, Why *why)
+{
+    try {
+        std::string error;
+        if (checkrequest(requestof(a), NAMES, &error))
+            return true;
+        why->set(error);
+    } catch (const std::bad_alloc &) {
+        why->set("not enough memory for the radii");
+    }
+    return false;
+}
 
 void checkinterrupt(void *)
 {
@@ -43,139 +87,166 @@ bool interrupted()
     return R_ToplevelExec(checkinterrupt, nullptr) == FALSE;
 }
 
-struct Out {
-    double *w, *p, *perm, *eps, *c1, *cm, *k;
-};
+/* Below this many values times test calls a run takes a few milliseconds
+ * at most: it runs on the calling thread, since a thread of its own would
+ * cost a small run a good part of its time. */
+constexpr double WATCHED = 1e5;
 
-/* The tests of every radius, then the permutation p-values; an empty
- * string, or the reason it stopped. */
-const char *run(const std::vector<double> &x, int M, const std::vector<double> &radius, int B,
-                std::uint64_t seed, const Out &out)
+/* The run on a thread of its own, while this one looks for an interrupt
+ * every 20 ms and sets the run's stop flag when one comes; it returns as
+ * soon as the run ends. */
+bdsoutcome runwatched(const double *x, std::int64_t n, bdsrequest &rq, bdsreport *r, std::string *error)
 {
-    int n = static_cast<int>(x.size());
-    std::size_t R = radius.size(), D = M - 1;
-    std::vector<double> w(R * D);
-    struct owner {
-        workspace *w = workspace_new(nullptr);
-        ~owner() { workspace_free(w); }
-    } work;
-    bdsout v;
-    for (std::size_t e = 0; e < R; e++) {
-        if (interrupted())
-            return "interrupted";
-        bdsrun(work.w, x.data(), n, M, radius[e], &v);
-        out.c1[e] = v.c[1];
-        out.k[e] = v.k;
-        for (std::size_t d = 0; d < D; d++) {
-            /* column-major R matrices, radius by dimension */
-            w[e * D + d] = v.w[d + 2];
-            out.w[e + d * R] = v.w[d + 2];
-            out.p[e + d * R] = pvalue(v.w[d + 2]);
-            out.cm[e + d * R] = v.c[d + 2];
-        }
-    }
-    if (B == 0)
-        return "";
-    /* the run stops between tiles once the flag is set; the calling thread
-     * looks for an interrupt while the workers run */
+    if (static_cast<double>(n) * static_cast<double>(requestcalls(rq)) < WATCHED)
+        return bdsreportrun(x, n, rq, NAMES, r, error);
     std::atomic<int> stop{0};
-    std::vector<double> perm;
-    permjob job{x.data(), n, M, radius.data(), static_cast<int>(R), w.data(), B, seed, 0, &stop, {}};
-    bool done = false;
+    rq.stop = &stop;
+    bdsoutcome outcome = bdsoutcome::stopped;
     std::exception_ptr failure;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool over = false;
     std::thread runner([&] {
         try {
-            done = permpvalues(job, &perm);
+            outcome = bdsreportrun(x, n, rq, NAMES, r, error);
         } catch (...) {
             failure = std::current_exception();
         }
-        stop.store(2);
+        std::lock_guard<std::mutex> hold(lock);
+        over = true;
+        ended.notify_one();
     });
-    while (stop.load() != 2) {
-        if (stop.load() == 0 && interrupted())
-            stop.store(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!ended.wait_for(hold, std::chrono::milliseconds(20), [&] { return over; }))
+            if (!stop.load() && interrupted())
+                stop.store(1);
     }
     runner.join();
     if (failure)
         std::rethrow_exception(failure);
-    if (!done)
-        return "interrupted";
-    for (std::size_t e = 0; e < R; e++)
-        for (std::size_t d = 0; d < D; d++)
-            out.perm[e + d * R] = perm[e * D + d];
-    return "";
+    return outcome;
 }
 
-SEXP matrix(SEXP list, int i, const char *name, int rows, int cols)
+/* Where the report goes: column-major R matrices, radius by dimension. */
+struct Out {
+    double *eps, *c1, *k;
+    double *cm, *w, *p, *raw, *se, *perm;
+    int *shortseries;
+};
+
+void copy(const bdsreport &r, const Out &out)
 {
-    SEXP v = Rf_allocMatrix(REALSXP, rows, cols);
+    std::size_t R = r.eps.size(), D = r.M - 1;
+    for (std::size_t e = 0; e < R; e++) {
+        out.eps[e] = r.eps[e];
+        out.c1[e] = r.c1[e];
+        out.k[e] = r.k[e];
+        for (std::size_t d = 0; d < D; d++) {
+            std::size_t from = e * D + d, to = e + d * R;
+            out.cm[to] = r.cm[from];
+            out.w[to] = r.stat[from];
+            out.p[to] = r.pvalue[from];
+            out.raw[to] = r.rawstat[from];
+            out.se[to] = r.stderror[from];
+            if (out.perm)
+                out.perm[to] = r.perm[from];
+        }
+    }
+    *out.shortseries = r.shortseries;
+}
+
+/* The run into *out; false with the reason in *why. */
+bool run(const Args &a, const Out &out, Why *why)
+{
+    try {
+        bdsrequest rq = requestof(a);
+        bdsreport r;
+        std::string error;
+        bdsoutcome outcome = runwatched(a.x, a.n, rq, &r, &error);
+        if (outcome == bdsoutcome::done) {
+            copy(r, out);
+            return true;
+        }
+        why->set(outcome == bdsoutcome::refused ? error : "interrupted");
+    } catch (const std::bad_alloc &) {
+        std::snprintf(why->text, sizeof why->text,
+                      "not enough memory for a series of %.0f values (the work arrays take about %.0f MB)",
+                      static_cast<double>(a.n), static_cast<double>(a.n) * 42 / 1e6);
+    } catch (const std::exception &e) {
+        why->set(e.what());
+    }
+    return false;
+}
+
+SEXP element(SEXP list, int i, const char *name, SEXP v)
+{
     SET_VECTOR_ELT(list, i, v);
     SET_STRING_ELT(Rf_getAttrib(list, R_NamesSymbol), i, Rf_mkChar(name));
-    std::memset(REAL(v), 0, sizeof(double) * rows * cols);
     return v;
 }
 
-SEXP vector(SEXP list, int i, const char *name, int len)
+double *reals(SEXP list, int i, const char *name, int rows, int cols)
 {
-    SEXP v = Rf_allocVector(REALSXP, len);
-    SET_VECTOR_ELT(list, i, v);
-    SET_STRING_ELT(Rf_getAttrib(list, R_NamesSymbol), i, Rf_mkChar(name));
-    std::memset(REAL(v), 0, sizeof(double) * len);
-    return v;
+    SEXP v = element(list, i, name, cols ? Rf_allocMatrix(REALSXP, rows, cols) : Rf_allocVector(REALSXP, rows));
+    std::memset(REAL(v), 0, sizeof(double) * rows * (cols ? cols : 1));
+    return REAL(v);
 }
 
 } // namespace
 
-/* x: the series (double, finite); m: the largest dimension; eps: radii, or
- * with bysd TRUE multiples of the sample standard deviation; permutations
- * and seed as the program's -p and --seed.  A list of w, p, perm (NULL
- * without permutations), eps, c1, cm, k, points. */
-extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP eps, SEXP bysd, SEXP permutations, SEXP seed)
+/* x: the series (double); m: the largest dimension (double); kind: "eps",
+ * "sd", "pairs" or "range"; given: its values (double); permutations and
+ * seed (double), as given.  A list of eps, c1, k, cm, w, p, raw, se, perm
+ * (NULL without permutations), shortseries and note (NULL unless a short
+ * series); an R error with the core's message when refused. */
+extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, SEXP seed)
 {
-    if (TYPEOF(x) != REALSXP || TYPEOF(eps) != REALSXP || Rf_length(eps) < 1 || XLENGTH(x) > INT_MAX)
-        Rf_error("C_bds: x and eps must be double vectors");
-    int M = Rf_asInteger(m), B = Rf_asInteger(permutations);
-    double s = Rf_asReal(seed);
-    if (M < 2 || M > 16 || XLENGTH(x) < M + 2 || B == NA_INTEGER || B < 0 || !(s >= 0 && s <= 2147483647.0))
-        Rf_error("C_bds: arguments out of range");
-    int n = static_cast<int>(XLENGTH(x)), R = Rf_length(eps), D = M - 1;
+    if (TYPEOF(x) != REALSXP || TYPEOF(given) != REALSXP || TYPEOF(kind) != STRSXP || Rf_length(kind) != 1 ||
+        TYPEOF(m) != REALSXP || TYPEOF(permutations) != REALSXP || TYPEOF(seed) != REALSXP ||
+        Rf_length(m) != 1 || Rf_length(permutations) != 1 || Rf_length(seed) != 1 || XLENGTH(given) > INT_MAX)
+        Rf_error("C_bds: x, m, given, permutations and seed must be doubles, kind one string");
+    Args a{REAL(x), XLENGTH(x), REAL(m)[0], -1, REAL(given), static_cast<int>(XLENGTH(given)), REAL(permutations)[0],
+           REAL(seed)[0]};
+    const char *k = CHAR(STRING_ELT(kind, 0));
+    for (int i = 0; i < 4; i++)
+        if (std::strcmp(k, KINDS[i]) == 0)
+            a.kind = i;
+    if (a.kind < 0)
+        Rf_error("C_bds: kind must be eps, sd, pairs or range");
+    Why why;
+    if (!checked(a, &why))
+        Rf_error("%s", why.text);
 
-    SEXP res = PROTECT(Rf_allocVector(VECSXP, 8));
-    Rf_setAttrib(res, R_NamesSymbol, Rf_allocVector(STRSXP, 8));
+    int R = a.radii, D = static_cast<int>(a.maxdim) - 1;
+    const int FIELDS = 11;
+    SEXP res = PROTECT(Rf_allocVector(VECSXP, FIELDS));
+    Rf_setAttrib(res, R_NamesSymbol, Rf_allocVector(STRSXP, FIELDS));
     Out out;
-    out.w = REAL(matrix(res, 0, "w", R, D));
-    out.p = REAL(matrix(res, 1, "p", R, D));
-    out.perm = B > 0 ? REAL(matrix(res, 2, "perm", R, D)) : nullptr;
-    SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), 2, Rf_mkChar("perm"));
-    out.eps = REAL(vector(res, 3, "eps", R));
-    out.c1 = REAL(vector(res, 4, "c1", R));
-    out.cm = REAL(matrix(res, 5, "cm", R, D));
-    out.k = REAL(vector(res, 6, "k", R));
-    SET_VECTOR_ELT(res, 7, Rf_ScalarInteger(n - M + 1));
-    SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), 7, Rf_mkChar("points"));
-
-    const double *xp = REAL(x), *ep = REAL(eps);
-    bool scaled = Rf_asLogical(bysd) == TRUE;
-    char why[200] = "";
-    try {
-        std::vector<double> series(xp, xp + n), radius(ep, ep + R);
-        if (scaled) {
-            double sd = samplesd(series.data(), n);
-            for (double &r : radius)
-                r *= sd;
+    out.eps = reals(res, 0, "eps", R, 0);
+    out.c1 = reals(res, 1, "c1", R, 0);
+    out.k = reals(res, 2, "k", R, 0);
+    out.cm = reals(res, 3, "cm", R, D);
+    out.w = reals(res, 4, "w", R, D);
+    out.p = reals(res, 5, "p", R, D);
+    out.raw = reals(res, 6, "raw", R, D);
+    out.se = reals(res, 7, "se", R, D);
+    out.perm = a.permutations > 0 ? reals(res, 8, "perm", R, D) : nullptr;
+    SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), 8, Rf_mkChar("perm"));
+    /* a vector of its own: Rf_ScalarLogical gives R's shared constants */
+    out.shortseries = LOGICAL(element(res, 9, "shortseries", Rf_allocVector(LGLSXP, 1)));
+    *out.shortseries = FALSE;
+    SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), 10, Rf_mkChar("note"));
+    if (!run(a, out, &why))
+        Rf_error("%s", why.text);
+    if (*out.shortseries) {
+        Why note;
+        try {
+            note.set(shortseriesnote(NAMES));
+        } catch (const std::bad_alloc &) {
         }
-        std::memcpy(out.eps, radius.data(), sizeof(double) * R);
-        std::snprintf(why, sizeof why, "%s", run(series, M, radius, B, static_cast<std::uint64_t>(s), out));
-    } catch (const std::bad_alloc &) {
-        std::snprintf(why, sizeof why,
-                      "not enough memory for a series of %d values (the work arrays take about %.3g MB)", n,
-                      static_cast<double>(n) * 42 / 1e6);
-    } catch (const std::exception &e) {
-        std::snprintf(why, sizeof why, "%s", e.what());
+        SET_VECTOR_ELT(res, 10, Rf_mkString(note.text));
     }
-    if (why[0])
-        Rf_error("%s", why);
     UNPROTECT(1);
     return res;
 }

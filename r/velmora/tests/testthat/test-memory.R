@@ -25,6 +25,7 @@ test_that("out of memory is an R error, and later calls are sound", {
   out <- system2("sh", c("-c", shQuote(sprintf("ulimit -v 1500000 && %s --vanilla %s", shQuote(rscript), shQuote(script)))),
                  stdout = TRUE, stderr = TRUE)
   expect_identical(attr(out, "status"), NULL)
-  expect_identical(grep("not enough memory for a series of 30000000 values", out), 1:2)
+  expect_identical(grep("not enough memory for a series of 30000000 values (the work arrays take about 1260 MB)",
+                        out, fixed = TRUE), 1:2)
   expect_identical(out[length(out)], "sound")
 })

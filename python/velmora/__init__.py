@@ -5,7 +5,7 @@ at a time, and bit counts, rather than an n × n matrix.
 ``bds`` is the familiar call, ``bds_test`` the full result.
 """
 
-from typing import Any, Optional, Sequence, Tuple, Union
+from typing import Any, Callable, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -134,7 +134,9 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
 
 
 def _run(x: Any, max_dim: Any, eps: Any, eps_sd: Any, permutations: Any, seed: Any,
-         single: bool) -> BdsResult:
+         single: bool, core: Optional[Callable[..., tuple]] = None) -> BdsResult:
+    """The checked call: `core` (velmora.distributed's cluster run; by
+    default _core.run) runs the test on the checked arguments."""
     names = ("epsilon", "distance") if single else ("eps", "eps_sd")
     values = _checks.series(x)
     m = _checks.dimension(max_dim, values.size)
@@ -146,7 +148,7 @@ def _run(x: Any, max_dim: Any, eps: Any, eps_sd: Any, permutations: Any, seed: A
     else:
         radii, rows = _checks.radii(eps, names[0], single)
         multiples = None
-    stat, pvalue, perm, c1, cm, k, points = _core.run(values, m, radii, B, s)
+    stat, pvalue, perm, c1, cm, k, points = (core or _core.run)(values, m, radii, B, s)
 
     def shaped(a: Any) -> Any:
         """One row per radius for a sequence of radii, else the only row."""

@@ -8,6 +8,7 @@ clusters.  Run by hand; prints the figures.
 """
 from __future__ import annotations
 
+import logging
 import sys
 import time
 
@@ -19,6 +20,7 @@ from velmora import _core
 
 MAXDIM = 5
 EPS_SD = 1.0
+REPEATS = 2
 
 
 def seconds(call) -> tuple[float, object]:
@@ -59,22 +61,26 @@ def main() -> None:
     print(f"n = {n:,}, max_dim = {MAXDIM}, eps = {EPS_SD} sd; {cores} cores; "
           f"load average before: {open('/proc/loadavg').read().split()[0]}")
 
-    local, want = seconds(lambda: velmora.bds_test(x, MAXDIM, eps_sd=EPS_SD))
-    print(f"local threaded call:           {local:8.2f} s  ({pairs / (local * cores):.3g} pairs/s/core)")
-
+    # the two calls in turn, twice, so that a change in the machine's load
+    # falls on both
     with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                  dashboard_address=":0") as cluster, \
+                                  dashboard_address=":0", silence_logs=logging.CRITICAL) as cluster, \
             distributed.Client(cluster, set_as_default=False) as client:
         vd.bds_test(x[:1000], MAXDIM, client=client)  # imports velmora on every worker
-        spread, got = seconds(lambda: vd.bds_test(x, MAXDIM, eps_sd=EPS_SD, client=client))
-        same = samebits(got.stat, want.stat) and samebits(got.cm, want.cm) and samebits(got.k, want.k)
-        ranges = vd.RANGES
-    print(f"{workers} single-threaded workers:    {spread:8.2f} s  ({pairs / (spread * workers):.3g} pairs/s/core), "
-          f"{ranges * workers} ranges; same bits: {same}")
-    print(f"ratio cluster / local:         {spread / local:8.2f}")
+        times = []
+        for turn in range(REPEATS):
+            local, want = seconds(lambda: velmora.bds_test(x, MAXDIM, eps_sd=EPS_SD))
+            spread, got = seconds(lambda: vd.bds_test(x, MAXDIM, eps_sd=EPS_SD, client=client))
+            same = samebits(got.stat, want.stat) and samebits(got.cm, want.cm) and samebits(got.k, want.k)
+            print(f"turn {turn + 1}: local threaded call {local:6.2f} s ({pairs / (local * cores):.3g} pairs/s/core); "
+                  f"{workers} single-threaded workers {spread:6.2f} s ({pairs / (spread * workers):.3g} pairs/s/core, "
+                  f"{vd.RANGES * workers} ranges); ratio {spread / local:.2f}; same bits: {same}")
+            times.append((local, spread))
+    local, spread = (sum(t) / REPEATS for t in zip(*times))
+    print(f"mean: local {local:.2f} s, cluster {spread:.2f} s, ratio {spread / local:.2f}")
 
     setup, _ = seconds(lambda: _core.rowcounts(x, MAXDIM, float(want.eps), 0, 0, 1))
-    paper(pairs / (spread * workers), setup, n, cores, ranges)
+    paper(pairs / (spread * workers), setup, n, cores, vd.RANGES)
 
 
 if __name__ == "__main__":

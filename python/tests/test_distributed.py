@@ -99,8 +99,8 @@ def test_permutation_pvalues_as_one_machine(client):
     assert same(got, want) and got.perm_pvalue is not None
 
 
-@pytest.mark.parametrize("N", [3, 4, 10, 1001, 10**6])
-@pytest.mark.parametrize("tasks", [1, 3, 17])
+@pytest.mark.parametrize("N", [3, 4, 10, 1001, 10**5])
+@pytest.mark.parametrize("tasks", [1, 3, 17, 2**31 - 1])
 def test_ranges_cover_the_rows_with_even_pairs(N, tasks):
     parts = vd.ranges(N, tasks)
     assert parts[0][0] == 0 and parts[-1][1] == N and len(parts) <= tasks

@@ -4,8 +4,10 @@ The pair triangle of the test is cut into ranges of rows holding about the
 same number of pairs; each worker counts the close pairs of its ranges,
 the client adds the counts (integers, so exactly) and forms C(1), K, C(m)
 and W with the routine that the one-machine call uses.  Permutation
-p-values run as batches of whole tests on the workers, each batch on the
-same seeded reorderings as the one-machine call, and the client adds their
+p-values run as batches of whole tests on the workers: a batch of
+reorderings b ... b + k - 1 first makes reorderings 0 ... b - 1 of the
+series (a shuffle each, cheap beside one test), so that every batch tests
+the seeded reorderings of the one-machine call, and the client adds their
 counts.  The numbers depend neither on the number of tasks nor on the
 workers.
 
@@ -70,10 +72,14 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Any = None, eps_sd: Any = 1.5, pe
 
     Raises
     ------
+    ValueError, TypeError
+        As `velmora.bds_test`; for tasks < 1 or retries < 0; for a client
+        that is not a distributed.Client.
     RuntimeError
-        Without a client, for a cluster with no workers, and for a run
-        cancelled on the cluster; a keyboard interrupt cancels the run's
-        tasks and propagates.  No partial result is ever returned.
+        Without a client, for a cluster with no workers, for a run
+        cancelled on the cluster and when every worker that held the
+        series died; a keyboard interrupt cancels the run's tasks and
+        propagates.  No partial result is ever returned.
     """
     def core(values: np.ndarray, m: int, radii: list[float], B: int, s: int) -> tuple:
         """The checked test on the cluster, giving what _core.run gives."""
@@ -93,16 +99,21 @@ def spread(run: "Run", x: np.ndarray, m: int, radii: list[float], B: int, seed: 
     parts = ranges(N, tasks if tasks is not None else RANGES * sum(hosts.values()))
     with run:
         data = run.scatter(x)
-        sums = [run.submit("sums", sumtask, data, m, e) for e in radii]
-        rows = [[run.submit("rows", rowtask, data, m, e, r0, r1, hosts) for r0, r1 in parts] for e in radii]
-        sums, rows = run.gather([sums, rows])
-        tests = [_core.fromcounts(*s, [sum(t) for t in zip(*r)], m) for s, r in zip(sums, rows)]
+        for e in radii:
+            run.submit("sums", sumtask, data, m, e)
+            for r0, r1 in parts:
+                run.submit("rows", rowtask, data, m, e, r0, r1, hosts)
+        done = iter(run.gather())
+        tests = []
+        for _ in radii:
+            sums, rows = next(done), [next(done) for _ in parts]
+            tests.append(_core.fromcounts(*sums, [sum(t) for t in zip(*rows)], m))
         w = [v for t in tests for v in t[0]]
         perm = None
         if B > 0:
-            jobs = [run.submit("perm", permtask, data, m, radii, w, seed, first, count, hosts)
-                    for first, count in batches(B, BATCHES * sum(hosts.values()))]
-            hits = [sum(h) for h in zip(*run.gather(jobs))]
+            for first, count in batches(B, BATCHES * sum(hosts.values())):
+                run.submit("perm", permtask, data, m, radii, w, seed, first, count, hosts)
+            hits = [sum(h) for h in zip(*run.gather())]
             perm = np.reshape(_core.permfromcounts(hits, B, w), (len(radii), m - 1))
     stat, pvalue, c1, cm, k = (np.array(column, dtype=np.float64) for column in zip(*tests))
     return stat, pvalue, perm, c1, cm, k, N
@@ -137,7 +148,7 @@ def threads(client: "distributed.Client") -> dict[str, int]:
 def ranges(N: int, tasks: int) -> list[tuple[int, int]]:
     """[0, N) cut into at most `tasks` ranges of rows that hold about the
     same number of pairs: row i holds the N - 1 - i pairs (i, j), j > i."""
-    total = N * (N - 1) // 2
+    total, tasks = N * (N - 1) // 2, min(tasks, N)
 
     def before(r: int) -> int:
         """The pairs of rows 0 ... r - 1."""
@@ -162,42 +173,54 @@ def batches(B: int, parts: int) -> list[tuple[int, int]]:
 
 
 class Run:
-    """The futures of one call: on any failure, a cancellation or an
-    interrupt, every one of them is cancelled before the error goes on."""
+    """The tasks of one call.  Each result is fetched as soon as it is done
+    and its task let go, so that a worker dying later takes no finished
+    work with it; on any failure, a cancellation or an interrupt, every
+    task still held is cancelled before the error goes on."""
 
     def __init__(self, client: "distributed.Client", retries: int):
         self.client = client
         self.retries = retries
-        self.futures: list = []
         self.name = uuid.uuid4().hex
+        self.made = 0
+        self.data: Any = None
+        self.pending: list = []
 
     def __enter__(self) -> "Run":
         return self
 
     def __exit__(self, kind: Any, error: Any, trace: Any) -> None:
-        if kind is not None:
-            self.client.cancel(self.futures)
-        self.futures.clear()
+        held = [f for f in [self.data, *self.pending] if f is not None]
+        self.data, self.pending = None, []
+        if kind is not None and held:
+            self.client.cancel(held)
 
     def scatter(self, x: np.ndarray) -> Any:
         """x on every worker, so that a dead worker takes no copy of it
         that the others need."""
-        data = self.client.scatter(x, broadcast=True, hash=False)
-        self.futures.append(data)
-        return data
+        self.data = self.client.scatter(x, broadcast=True, hash=False)
+        return self.data
 
-    def submit(self, kind: str, task: Any, *args: Any) -> Any:
-        key = f"velmora-{kind}-{self.name}-{len(self.futures)}"
-        f = self.client.submit(task, *args, key=key, pure=False, retries=self.retries)
-        self.futures.append(f)
-        return f
+    def submit(self, kind: str, task: Any, *args: Any) -> None:
+        key = f"velmora-{kind}-{self.name}-{self.made}"
+        self.made += 1
+        self.pending.append(self.client.submit(task, *args, key=key, pure=False, retries=self.retries))
 
-    def gather(self, futures: Any) -> Any:
+    def gather(self) -> list:
+        """The results of the tasks submitted since the last gather, in the
+        order they were submitted."""
+        where = {f.key: i for i, f in enumerate(self.pending)}
+        out: list = [None] * len(self.pending)
         try:
-            return self.client.gather(futures)
+            for f in distributed.as_completed(self.pending, loop=self.client.loop):
+                i = where[f.key]
+                out[i] = f.result()
+                self.pending[i] = None
         except CANCELLED as e:
             raise RuntimeError("the run was cancelled on the cluster (client.cancel or client.restart), or "
                                "every worker that held the series died: there is no result") from e
+        self.pending = []
+        return out
 
 
 def share(hosts: dict[str, int]) -> int:

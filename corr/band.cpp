@@ -33,14 +33,6 @@ struct queue {
     std::atomic<int> stopped;
 };
 
-static std::int64_t countrow(const std::uint16_t *row, int count, const int *lookup)
-{
-    std::int64_t t = 0;
-    for (int u = 0; u < count; u++)
-        t += lookup[row[u]];
-    return t;
-}
-
 /* Rows [i0, i1) over words u0 ... of one tile, counts added into t. */
 static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, std::int64_t *t)
 {
@@ -81,8 +73,8 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
             genmask(i, n, 15, s->remove, mask);
             acc[count - 1] &= static_cast<std::uint16_t>(mask[1]);
         }
-        if (s->count1)
-            t[1] += countrow(acc, count, w->lookup);
+        if (s->count1) /* the row ANDed with itself: kept, and counted by the fast kernel */
+            t[1] += kern->raisecount(acc, acc, count, w->lookup);
 #ifdef VELMORA_PROFILE
         if (profile_dim1only)
             continue;

@@ -14,8 +14,9 @@ struct kernels {
      * rev[15]. */
     void (*rankrow)(const std::uint16_t *rev, int count, unsigned lo, unsigned width, std::uint16_t *out);
     /* acc[u] &= next[u] for u < count; returns the set bits of the result
-     * (bit 15 of every word is 0).  May read and write up to 16 words
-     * past count in neither array: it does not. */
+     * (bit 15 of every word is 0).  next may be acc itself, which counts
+     * acc and leaves it as it was.  May read and write up to 16 words past
+     * count in neither array: it does not. */
     std::int64_t (*raisecount)(std::uint16_t *acc, const std::uint16_t *next, int count, const int *lookup);
 };
 

@@ -108,29 +108,24 @@ bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *erro
     return true;
 }
 
-bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
-                        std::string *error)
+bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
+             std::string *error)
 {
     if (!checkrequest(rq, names, error))
-        return bdsoutcome::refused;
+        return false;
     int M = static_cast<int>(rq.maxdim);
-    if (n > INT_MAX) {
-        *error = std::string(names.series) + " has " + std::to_string(n) + " values; at most " +
-                 std::to_string(INT_MAX) + " are served";
-        return bdsoutcome::refused;
-    }
-    if (n < M + 2) {
-        *error = std::string(names.series) + " has " + std::to_string(n) + " values; " + names.maxdim + " = " +
-                 std::to_string(M) + " needs at least " + std::to_string(M + 2);
-        return bdsoutcome::refused;
-    }
+    if (n > INT_MAX)
+        return refuse(error, std::string(names.series) + " has " + std::to_string(n) + " values; at most " +
+                                 std::to_string(INT_MAX) + " are served");
+    if (n < M + 2)
+        return refuse(error, std::string(names.series) + " has " + std::to_string(n) + " values; " + names.maxdim +
+                                 " = " + std::to_string(M) + " needs at least " + std::to_string(M + 2));
     if (!finite(x, n, names, error))
-        return bdsoutcome::refused;
+        return false;
     int count = static_cast<int>(n), N = count - M + 1;
     std::vector<double> eps;
     if (!radii(rq.kind, rq.given, x, count, N, names.radius[static_cast<int>(rq.kind)], &eps, error))
-        return bdsoutcome::refused;
-
+        return false;
     bdsreport r;
     r.n = n;
     r.M = M;
@@ -141,13 +136,24 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
     r.permutations = static_cast<std::int64_t>(rq.permutations);
     r.seed = static_cast<std::uint64_t>(rq.seed);
     r.shortseries = N < SHORTPOINTS && r.permutations == 0;
+    *out = std::move(r);
+    return true;
+}
+
+bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
+                        std::string *error)
+{
+    bdsreport r;
+    if (!bdsplan(x, n, rq, names, &r, error))
+        return bdsoutcome::refused;
+    int count = static_cast<int>(n), M = r.M;
     fkcsettings set{};
     set.threads = rq.threads;
     set.stop = rq.stop;
     owned work{workspace_new(&set)};
     bdsout v;
     std::int64_t done = 0;
-    for (double e : eps) {
+    for (double e : r.eps) {
         if (!bdsrun(work.w, x, count, M, e, &v))
             return bdsoutcome::stopped;
         keep(v, &r);
@@ -158,8 +164,8 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
         std::function<void(std::int64_t)> step;
         if (rq.progress)
             step = [&](std::int64_t calls) { rq.progress(done + calls); };
-        permjob job{x, count, M, eps.data(), static_cast<int>(eps.size()), r.stat.data(), r.permutations, r.seed,
-                    rq.threads, rq.stop, step};
+        permjob job{x, count, M, r.eps.data(), static_cast<int>(r.eps.size()), r.stat.data(), r.permutations,
+                    r.seed, rq.threads, rq.stop, step};
         if (!permpvalues(job, &r.perm))
             return bdsoutcome::stopped;
     }

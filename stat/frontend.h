@@ -73,6 +73,13 @@ std::int64_t requestcalls(const bdsrequest &rq);
  * false with a one-line message. */
 bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *error);
 
+/* Every check of a run and its radii, without the run: the report's n, M,
+ * N, kind, given, eps, permutations, seed and shortseries, for a caller
+ * that counts elsewhere (the cluster front end).  false with a one-line
+ * message, *out untouched. */
+bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
+             std::string *error);
+
 enum class bdsoutcome { done, refused, stopped };
 
 /* The run on x[0 ... n - 1]: refused with a one-line message in *error

@@ -56,10 +56,18 @@ std::int64_t drawswaps(std::uint64_t seed, std::uint64_t at, int n, std::uint32_
     return rejected;
 }
 
+/* One Fisher-Yates shuffle of y[0 ... n - 1] through the partners j. */
+void applyswaps(double *y, int n, const std::uint32_t *j)
+{
+    for (int i = n; i > 1; i--)
+        std::swap(y[i - 1], y[j[n - i]]);
+}
+
 struct run {
-    run(const permjob &j) : job(j), cols(j.M - 1), current(j.x) {}
+    run(const permjob &j, std::uint64_t from) : job(j), cols(j.M - 1), start(from), current(j.x) {}
     const permjob &job;
     int cols;
+    std::uint64_t start;                  /* draws made before the first reordering */
     const double *current;                /* reordering `applied` - 1, in the buffer of the thread that made it */
     std::atomic<std::int64_t> next{0};    /* the next b to take */
     std::atomic<std::int64_t> applied{0}; /* reorderings applied so far */
@@ -130,17 +138,16 @@ void run::work(int slot)
         if (b >= job.B || stopped())
             break;
         /* where the stream stands for b if no draw before it was rejected */
-        std::int64_t rej = drawswaps(job.seed, static_cast<std::uint64_t>(b) * per, n, j.data());
+        std::int64_t rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per, n, j.data());
         if (!waitturn(b))
             break;
         if (rejected != 0)
-            rej = drawswaps(job.seed, static_cast<std::uint64_t>(b) * per + rejected, n, j.data());
+            rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per + rejected, n, j.data());
         /* the previous reordering is read once, in order; the swaps then
          * touch this thread's own copy, which is left for the next turn
          * to read: this thread writes it again only at a later turn */
         std::copy(current, current + n, y.begin());
-        for (int i = n; i > 1; i--)
-            std::swap(y[static_cast<std::size_t>(i - 1)], y[j[static_cast<std::size_t>(n - i)]]);
+        applyswaps(y.data(), n, j.data());
         current = y.data();
         rejected += static_cast<std::uint64_t>(rej);
         applied.store(b + 1, std::memory_order_release);
@@ -163,14 +170,26 @@ void run::work(int slot)
 
 } // namespace
 
-bool permpvalues(const permjob &job, std::vector<double> *perm)
+std::uint64_t reorder(double *y, int n, std::uint64_t seed, std::uint64_t at, std::int64_t count)
+{
+    std::vector<std::uint32_t> j(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
+    std::uint64_t per = n > 1 ? static_cast<std::uint64_t>(n - 1) : 0;
+    for (std::int64_t b = 0; b < count; b++) {
+        std::int64_t rej = drawswaps(seed, at, n, j.data());
+        applyswaps(y, n, j.data());
+        at += per + static_cast<std::uint64_t>(rej);
+    }
+    return at;
+}
+
+bool permhits(const permjob &job, std::uint64_t start, std::vector<std::int64_t> *hits)
 {
     fkcsettings cap{};
     cap.threads = job.threads;
     std::int64_t want = fkcthreads(&cap);
     if (want > job.B)
         want = job.B > 0 ? job.B : 1;
-    run r(job);
+    run r(job, start);
     std::size_t cells = static_cast<std::size_t>(job.radii) * r.cols;
     r.hits.assign(static_cast<std::size_t>(want), std::vector<std::int64_t>(cells, 0));
     r.copies.assign(static_cast<std::size_t>(want), std::vector<double>(static_cast<std::size_t>(job.n)));
@@ -189,12 +208,25 @@ bool permpvalues(const permjob &job, std::vector<double> *perm)
         std::rethrow_exception(r.error);
     if (r.stopped())
         return false;
-    perm->assign(cells, 0.0);
-    for (std::size_t c = 0; c < cells; c++) {
-        std::int64_t total = 0;
+    hits->assign(cells, 0);
+    for (std::size_t c = 0; c < cells; c++)
         for (const std::vector<std::int64_t> &h : r.hits)
-            total += h[c];
-        (*perm)[c] = std::isnan(job.w[c]) ? NAN : (1.0 + static_cast<double>(total)) / (static_cast<double>(job.B) + 1.0);
-    }
+            (*hits)[c] += h[c];
+    return true;
+}
+
+double permp(std::int64_t hits, std::int64_t B, double w)
+{
+    return std::isnan(w) ? NAN : (1.0 + static_cast<double>(hits)) / (static_cast<double>(B) + 1.0);
+}
+
+bool permpvalues(const permjob &job, std::vector<double> *perm)
+{
+    std::vector<std::int64_t> hits;
+    if (!permhits(job, 0, &hits))
+        return false;
+    perm->assign(hits.size(), 0.0);
+    for (std::size_t c = 0; c < hits.size(); c++)
+        (*perm)[c] = permp(hits[c], job.B, job.w[c]);
     return true;
 }

@@ -34,4 +34,21 @@ struct permjob {
  * threads.  false when stopped. */
 bool permpvalues(const permjob &job, std::vector<double> *perm);
 
+/* The counts behind permpvalues: #{b : |W_b(m)| >= |W(m)|} per radius and
+ * dimension, same layout, over the job's B reorderings of job.x, the
+ * stream standing after `start` draws (0 for permpvalues' own run).  With
+ * job.x reordering b0 - 1 of a series and `start` the place reorder gives
+ * for it, they are the counts over reorderings b0 ... b0 + B - 1 of that
+ * series' run, so runs over the parts of [0, B) add up to the whole.
+ * false when stopped. */
+bool permhits(const permjob &job, std::uint64_t start, std::vector<std::int64_t> *hits);
+
+/* The permutation p-value of one W from its count over B reorderings. */
+double permp(std::int64_t hits, std::int64_t B, double w);
+
+/* Applies `count` reorderings of the run to y[0 ... n - 1] in place, the
+ * stream standing after `at` draws, and returns the draws made by then:
+ * from the series itself and at = 0, count = b + 1 gives reordering b. */
+std::uint64_t reorder(double *y, int n, std::uint64_t seed, std::uint64_t at, std::int64_t count);
+
 #endif

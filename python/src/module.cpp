@@ -9,11 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "../../corr/fkc.h"
+#include "../../stat/bds.h"
 #include "../../stat/frontend.h"
+#include "../../stat/permute.h"
 #include "../../stat/sd.h"
 
 namespace py = pybind11;
@@ -84,18 +88,32 @@ py::dict reportdict(const bdsreport &r, const argnames &names)
     return d;
 }
 
-py::dict run(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
-             double permutations, double seed, const std::array<std::string, 4> &radius)
+using Radiusnames = std::array<std::string, 4>;
+
+argnames pythonnames(const Radiusnames &radius)
 {
-    std::vector<double> x = values(series);
-    argnames names{"x", 0, "max_dim", {radius[0].c_str(), radius[1].c_str(), radius[2].c_str(), radius[3].c_str()},
-                   "permutations", "seed", "permutations=999"};
+    return argnames{"x", 0, "max_dim", {radius[0].c_str(), radius[1].c_str(), radius[2].c_str(), radius[3].c_str()},
+                    "permutations", "seed", "permutations=999"};
+}
+
+bdsrequest request(double maxdim, const std::string &kind, const std::vector<double> &given, double permutations,
+                   double seed)
+{
     bdsrequest rq;
     rq.maxdim = maxdim;
     rq.kind = kindof(kind);
     rq.given = given;
     rq.permutations = permutations;
     rq.seed = seed;
+    return rq;
+}
+
+py::dict run(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
+             double permutations, double seed, const Radiusnames &radius)
+{
+    std::vector<double> x = values(series);
+    argnames names = pythonnames(radius);
+    bdsrequest rq = request(maxdim, kind, given, permutations, seed);
     bdsreport r;
     std::string error;
     bdsoutcome outcome;
@@ -110,12 +128,165 @@ py::dict run(const Series &series, double maxdim, const std::string &kind, const
     return reportdict(r, names);
 }
 
+/* The checks and radii of a run without the run, for the cluster front
+ * end: the report's fields that need no counting. */
+py::dict plan(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
+              double permutations, double seed, const Radiusnames &radius)
+{
+    std::vector<double> x = values(series);
+    argnames names = pythonnames(radius);
+    bdsreport r;
+    std::string error;
+    bool fine;
+    {
+        py::gil_scoped_release unlocked;
+        fine = bdsplan(x.data(), static_cast<std::int64_t>(x.size()), request(maxdim, kind, given, permutations, seed),
+                       names, &r, &error);
+    }
+    if (!fine)
+        throw py::value_error(error);
+    py::dict d;
+    d["n"] = r.n;
+    d["max_dim"] = r.M;
+    d["points"] = r.N;
+    d["kind"] = KINDS[static_cast<int>(r.kind)];
+    d["given"] = column(r.given);
+    d["eps"] = column(r.eps);
+    d["permutations"] = r.permutations;
+    d["seed"] = r.seed;
+    d["short_series"] = r.shortseries;
+    d["note"] = r.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none());
+    return d;
+}
+
 double sd(const Series &series)
 {
     std::vector<double> x = values(series);
     if (x.size() > static_cast<std::size_t>(INT_MAX))
         throw py::value_error("the series has more than 2147483647 values");
     return samplesd(x.data(), static_cast<int>(x.size()));
+}
+
+/* The parts of one test that velmora.distributed spreads over a cluster:
+ * the counts of a range of rows of the pair triangle, the sums of the
+ * sorted series, the test from the counts added up, and the hit counts
+ * of a run of reorderings.  Each call has a workspace of its own. */
+
+/* A workspace of at most `threads` threads (0: every processor). */
+struct Capped {
+    explicit Capped(int threads)
+    {
+        fkcsettings set{};
+        set.threads = threads;
+        w = workspace_new(&set);
+    }
+    ~Capped() { workspace_free(w); }
+    Capped(const Capped &) = delete;
+    Capped &operator=(const Capped &) = delete;
+    workspace *w;
+};
+
+void checkpart(const std::vector<double> &x, int M, double eps, int threads)
+{
+    if (M < 2 || M > 16)
+        throw py::value_error("max_dim must lie between 2 and 16");
+    if (x.size() < static_cast<std::size_t>(M) + 2)
+        throw py::value_error("the series needs at least max_dim + 2 values");
+    if (!(eps >= 0) || !std::isfinite(eps))
+        throw py::value_error("the radius must be finite and zero or more");
+    if (threads < 0)
+        throw py::value_error("a negative number of threads");
+}
+
+std::vector<std::int64_t> rowcounts(const Series &series, int M, double eps, int r0, int r1, int threads)
+{
+    std::vector<double> x = values(series);
+    checkpart(x, M, eps, threads);
+    int n = static_cast<int>(x.size()), N = n - M + 1;
+    if (r0 < 0 || r0 > r1 || r1 > N)
+        throw py::value_error("the rows must satisfy 0 <= r0 <= r1 <= n - max_dim + 1");
+    std::int64_t t[MAXDIM + 1] = {};
+    {
+        py::gil_scoped_release unlocked;
+        Capped work(threads);
+        fkcrows(work.w, x.data(), n, M, M - 1, eps, r0, r1, t);
+    }
+    return std::vector<std::int64_t>(t + 1, t + M + 1);
+}
+
+py::tuple sums(const Series &series, int M, double eps)
+{
+    std::vector<double> x = values(series);
+    checkpart(x, M, eps, 0);
+    fkccounts c;
+    {
+        py::gil_scoped_release unlocked;
+        Capped work(1);
+        fkccount(work.w, x.data(), static_cast<int>(x.size()), 1, M - 1, eps, &c);
+    }
+    return py::make_tuple(c.N, c.s1, c.s2, c.s2lo, c.s2hi);
+}
+
+py::tuple fromcounts(int N, std::int64_t s1, double s2, std::uint64_t s2lo, std::uint64_t s2hi,
+                     const std::vector<std::int64_t> &t, int M)
+{
+    if (M < 2 || M > 16 || t.size() != static_cast<std::size_t>(M))
+        throw py::value_error("max_dim must lie between 2 and 16, with one count per dimension");
+    if (N < 3 || s1 < N || t[0] != (s1 - N) / 2)
+        throw py::value_error("the pair counts do not cover the triangle once: t[1] differs from (S1 - N) / 2");
+    fkccounts c{};
+    c.N = N;
+    c.maxm = M;
+    c.s1 = s1;
+    c.s2 = s2;
+    c.s2lo = s2lo;
+    c.s2hi = s2hi;
+    std::copy(t.begin(), t.end(), c.t + 1);
+    bdsout v;
+    bdsfromcounts(&c, M, &v);
+    std::vector<double> stat, p, cm, raw, se;
+    for (int m = 2; m <= M; m++) {
+        stat.push_back(v.w[m]);
+        p.push_back(pvalue(v.w[m]));
+        cm.push_back(v.c[m]);
+        raw.push_back(v.raw[m]);
+        se.push_back(v.se[m]);
+    }
+    return py::make_tuple(stat, p, v.c[1], cm, v.k, raw, se);
+}
+
+std::vector<std::int64_t> permcounts(const Series &series, int M, const std::vector<double> &eps,
+                                     const std::vector<double> &w, std::uint64_t seed, std::int64_t first,
+                                     std::int64_t count, int threads)
+{
+    std::vector<double> x = values(series);
+    for (double e : eps)
+        checkpart(x, M, e, threads);
+    if (eps.empty() || w.size() != eps.size() * static_cast<std::size_t>(M - 1))
+        throw py::value_error("one W per radius and dimension");
+    if (first < 0 || count < 1 || first > INT_MAX - count)
+        throw py::value_error("the reorderings must satisfy 0 <= first, 1 <= count, first + count <= 2147483647");
+    int n = static_cast<int>(x.size());
+    std::vector<std::int64_t> hits;
+    {
+        py::gil_scoped_release unlocked;
+        std::uint64_t at = reorder(x.data(), n, seed, 0, first);
+        permjob job{x.data(), n, M, eps.data(), static_cast<int>(eps.size()), w.data(), count, seed, threads,
+                    nullptr, {}};
+        permhits(job, at, &hits);
+    }
+    return hits;
+}
+
+std::vector<double> permfromcounts(const std::vector<std::int64_t> &hits, std::int64_t B,
+                                   const std::vector<double> &w)
+{
+    if (hits.size() != w.size() || B < 1)
+        throw py::value_error("one count per W, over one reordering or more");
+    std::vector<double> p;
+    for (std::size_t c = 0; c < hits.size(); c++)
+        p.push_back(permp(hits[c], B, w[c]));
+    return p;
 }
 
 } // namespace
@@ -131,5 +302,29 @@ PYBIND11_MODULE(_core, mod)
             "The report of one run: kind is 'eps', 'sd', 'pairs' or 'range', given its values;\n"
             "names spells the four radius arguments for messages.  ValueError with the core's\n"
             "message for a refused request; MemoryError when the work arrays cannot be had.");
+    mod.def("plan", &plan, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
+            py::arg("permutations"), py::arg("seed"),
+            py::arg("names") = std::array<std::string, 4>{"eps", "eps_sd", "eps_pairs", "eps_range"},
+            "plan(x, max_dim, kind, given, permutations, seed, names) -> dict\n\n"
+            "run's checks and radii without the run: n, max_dim, points, kind, given, eps,\n"
+            "permutations, seed, short_series, note.  ValueError as run.");
     mod.def("samplesd", &sd, py::arg("x"), "The sample standard deviation of x, divisor n - 1.");
+    mod.def("threads", []() { return fkcthreads(nullptr); },
+            "The threads a call may use: every processor, capped by VELMORA_THREADS.");
+    mod.def("rowcounts", &rowcounts, py::arg("x"), py::arg("max_dim"), py::arg("eps"), py::arg("r0"),
+            py::arg("r1"), py::arg("threads") = 0,
+            "rowcounts(x, max_dim, eps, r0, r1, threads=0) -> [t(1), ..., t(max_dim)]\n\n"
+            "The close pairs (i, j), r0 <= i < r1, i < j < N, of each dimension; N = n - max_dim + 1.");
+    mod.def("sums", &sums, py::arg("x"), py::arg("max_dim"), py::arg("eps"),
+            "sums(x, max_dim, eps) -> (N, S1, S2, S2 low word, S2 high word)");
+    mod.def("fromcounts", &fromcounts, py::arg("N"), py::arg("s1"), py::arg("s2"), py::arg("s2lo"),
+            py::arg("s2hi"), py::arg("t"), py::arg("max_dim"),
+            "fromcounts(N, s1, s2, s2lo, s2hi, t, max_dim) -> (stat, pvalue, c1, cm, k, raw_stat, std_err)\n\n"
+            "The test from the sums and the pair counts t(1) ... t(max_dim) of the whole triangle.");
+    mod.def("permcounts", &permcounts, py::arg("x"), py::arg("max_dim"), py::arg("eps"), py::arg("w"),
+            py::arg("seed"), py::arg("first"), py::arg("count"), py::arg("threads") = 0,
+            "permcounts(x, max_dim, eps, w, seed, first, count, threads=0) -> hits\n\n"
+            "#{b : |W_b| >= |W|} per radius and dimension over reorderings first ... first + count - 1.");
+    mod.def("permfromcounts", &permfromcounts, py::arg("hits"), py::arg("permutations"), py::arg("w"),
+            "permfromcounts(hits, permutations, w) -> the permutation p-values");
 }

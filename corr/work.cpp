@@ -108,17 +108,27 @@ void makeslots(workspace *w, int slots)
     w->slots = slots;
 }
 
+namespace {
+
+/* The set bits among bits 0 ... 14 of every v, made by the compiler: a
+ * constant of the module's image, so that no code runs at load and no
+ * call pays for it. */
+struct bitcounts {
+    int v[32768];
+    constexpr bitcounts() : v()
+    {
+        for (int i = 1; i < 32768; i++)
+            v[i] = v[i >> 1] + (i & 1);
+    }
+};
+
+constexpr bitcounts table;
+
+} // namespace
+
 const int *makelookup(workspace *w)
 {
-    if (!w->lookup) {
-        w->lookup = static_cast<int *>(zalloc(32768, sizeof(int)));
-        for (int v = 0; v < 32768; v++) {
-            int count = 0;
-            for (int k = 0; k < 15; k++)
-                count += v >> k & 1;
-            w->lookup[v] = count;
-        }
-    }
+    w->lookup = table.v;
     return w->lookup;
 }
 
@@ -128,7 +138,6 @@ void freeall(workspace *w)
     std::free(w->tilestart);
     std::free(w->ringmem);
     std::free(w->counts);
-    std::free(w->lookup);
     std::free(w->table);
     std::free(w->spare);
     fkcsettings kept = w->set;

@@ -1,6 +1,6 @@
 /* A workspace: the arrays of one caller's calls (the position table, the
  * windows and ranks of dimension 1, the rings and counts of each thread's
- * part of the sweep, the bit-count table) and the settings they run with.
+ * part of the sweep) and the settings they run with.
  * Private to the correlation routines; callers hold it through fkc.h.
  * Everything in it is made on the calling thread, before any worker
  * starts. */
@@ -42,8 +42,8 @@ struct workspace {
     void *ringmem;          /* the allocation the rings are aligned in */
     std::uint16_t *rings;   /* 64-byte aligned */
     std::int64_t *counts;
-    /* lookup[v]: set bits among bits 0 ... 14 of v */
-    int *lookup;
+    /* lookup[v]: set bits among bits 0 ... 14 of v (a constant table) */
+    const int *lookup;
 };
 
 /* The tile shape in force. */
@@ -57,7 +57,7 @@ void makepoints(workspace *w, int n, int blocks);
 /* At least `slots` rings and count rows. */
 void makeslots(workspace *w, int slots);
 
-/* The bit-count table, made on first use. */
+/* The bit-count table, a constant shared by every workspace. */
 const int *makelookup(workspace *w);
 
 /* Words per ring row (with slack) and ring words per slot. */

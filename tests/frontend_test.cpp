@@ -11,6 +11,7 @@
 #include "../stat/bds.h"
 #include "../stat/frontend.h"
 #include "../stat/permute.h"
+#include "../stat/watch.h"
 #include "capture.h"
 #include "hooks.h"
 #include "oracle.h"
@@ -136,4 +137,38 @@ TEST(Frontend, ShortSeriesAndStop)
     r.n = -7;
     EXPECT_EQ(bdsreportrun(x.data(), 120, rq, names, &r, &error), bdsoutcome::stopped);
     EXPECT_EQ(r.n, -7);
+}
+
+/* The watch asks from the calling thread while the run goes on, stops it
+ * when the answer is yes, and leaves a run it never stops as it is. */
+TEST(Frontend, WatchedRun)
+{
+    struct Asker {
+        int asks = 0, yesat; /* answers yes on ask number yesat */
+        static bool ask(void *c)
+        {
+            auto *a = static_cast<Asker *>(c);
+            return ++a->asks == a->yesat;
+        }
+    };
+    std::vector<double> x = normalseries(6, 2000);
+    bdsrequest long_ = request(5, radiuskind::sd, {1.0}, 1e7);
+    bdsreport r;
+    std::string error;
+    Asker stopper{0, 2};
+    EXPECT_EQ(watchedrun(x.data(), 2000, long_, names, &r, &error, Asker::ask, &stopper), bdsoutcome::stopped);
+    EXPECT_EQ(stopper.asks, 2);
+
+    bdsrequest some = request(4, radiuskind::sd, {0.5, 1.5}, 299, 3);
+    bdsreport plain, watched;
+    ASSERT_EQ(bdsreportrun(x.data(), 2000, some, names, &plain, &error), bdsoutcome::done);
+    Asker never{0, -1};
+    ASSERT_EQ(watchedrun(x.data(), 2000, some, names, &watched, &error, Asker::ask, &never), bdsoutcome::done);
+    EXPECT_EQ(watched.stat, plain.stat);
+    EXPECT_EQ(watched.perm, plain.perm);
+
+    Asker small{0, 1};
+    EXPECT_EQ(watchedrun(x.data(), 200, request(3, radiuskind::sd, {1.0}), names, &r, &error, Asker::ask, &small),
+              bdsoutcome::done);
+    EXPECT_EQ(small.asks, 0);
 }

@@ -19,6 +19,7 @@
 #include "../../stat/frontend.h"
 #include "../../stat/permute.h"
 #include "../../stat/sd.h"
+#include "../../stat/watch.h"
 
 namespace py = pybind11;
 
@@ -108,6 +109,15 @@ bdsrequest request(double maxdim, const std::string &kind, const std::vector<dou
     return rq;
 }
 
+/* Asked from the calling thread while a run goes on: Python's signal
+ * handlers run, and a KeyboardInterrupt (or whatever a handler raises) is
+ * left set for the caller to raise once the run has ended. */
+bool signalled(void *)
+{
+    py::gil_scoped_acquire locked;
+    return PyErr_CheckSignals() != 0;
+}
+
 py::dict run(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
              double permutations, double seed, const Radiusnames &radius)
 {
@@ -119,12 +129,13 @@ py::dict run(const Series &series, double maxdim, const std::string &kind, const
     bdsoutcome outcome;
     {
         py::gil_scoped_release unlocked;
-        outcome = bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, names, &r, &error);
+        outcome = watchedrun(x.data(), static_cast<std::int64_t>(x.size()), rq, names, &r, &error, signalled,
+                             nullptr);
     }
     if (outcome == bdsoutcome::refused)
         throw py::value_error(error);
     if (outcome == bdsoutcome::stopped)
-        throw std::runtime_error("the run was stopped");
+        throw py::error_already_set();
     return reportdict(r, names);
 }
 

@@ -11,22 +11,18 @@
 #define STRICT_R_HEADERS
 #include <R.h>
 #include <R_ext/Rdynload.h>
+#include <Rinterface.h>
 #include <Rinternals.h>
 
-#include <atomic>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "stat/frontend.h"
+#include "stat/watch.h"
 
 namespace {
 
@@ -81,51 +77,12 @@ void checkinterrupt(void *)
     R_CheckUserInterrupt();
 }
 
-/* True when the user has asked to stop; the interrupt does not jump. */
-bool interrupted()
+/* Asked from R's thread while a run goes on: true when the user has asked
+ * to stop.  The interrupt is caught here, not let jump over the C++ frames;
+ * C_bds raises it again once they are gone. */
+bool interrupted(void *)
 {
     return R_ToplevelExec(checkinterrupt, nullptr) == FALSE;
-}
-
-/* Below this many values times test calls a run takes a few milliseconds
- * at most: it runs on the calling thread, since a thread of its own would
- * cost a small run a good part of its time. */
-constexpr double WATCHED = 1e5;
-
-/* The run on a thread of its own, while this one looks for an interrupt
- * every 20 ms and sets the run's stop flag when one comes; it returns as
- * soon as the run ends. */
-bdsoutcome runwatched(const double *x, std::int64_t n, bdsrequest &rq, bdsreport *r, std::string *error)
-{
-    if (static_cast<double>(n) * static_cast<double>(requestcalls(rq)) < WATCHED)
-        return bdsreportrun(x, n, rq, NAMES, r, error);
-    std::atomic<int> stop{0};
-    rq.stop = &stop;
-    bdsoutcome outcome = bdsoutcome::stopped;
-    std::exception_ptr failure;
-    std::mutex lock;
-    std::condition_variable ended;
-    bool over = false;
-    std::thread runner([&] {
-        try {
-            outcome = bdsreportrun(x, n, rq, NAMES, r, error);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        std::lock_guard<std::mutex> hold(lock);
-        over = true;
-        ended.notify_one();
-    });
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        while (!ended.wait_for(hold, std::chrono::milliseconds(20), [&] { return over; }))
-            if (!stop.load() && interrupted())
-                stop.store(1);
-    }
-    runner.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    return outcome;
 }
 
 /* Where the report goes: column-major R matrices, radius by dimension. */
@@ -156,19 +113,19 @@ void copy(const bdsreport &r, const Out &out)
     *out.shortseries = r.shortseries;
 }
 
-/* The run into *out; false with the reason in *why. */
-bool run(const Args &a, const Out &out, Why *why)
+/* The run into *out: done, or refused with the reason in *why, or stopped
+ * by the user's interrupt. */
+bdsoutcome run(const Args &a, const Out &out, Why *why)
 {
     try {
-        bdsrequest rq = requestof(a);
         bdsreport r;
         std::string error;
-        bdsoutcome outcome = runwatched(a.x, a.n, rq, &r, &error);
-        if (outcome == bdsoutcome::done) {
+        bdsoutcome outcome = watchedrun(a.x, a.n, requestof(a), NAMES, &r, &error, interrupted, nullptr);
+        if (outcome == bdsoutcome::done)
             copy(r, out);
-            return true;
-        }
-        why->set(outcome == bdsoutcome::refused ? error : "interrupted");
+        if (outcome == bdsoutcome::refused)
+            why->set(error);
+        return outcome;
     } catch (const std::bad_alloc &) {
         std::snprintf(why->text, sizeof why->text,
                       "not enough memory for a series of %.0f values (the work arrays take about %.0f MB)",
@@ -176,7 +133,7 @@ bool run(const Args &a, const Out &out, Why *why)
     } catch (const std::exception &e) {
         why->set(e.what());
     }
-    return false;
+    return bdsoutcome::refused;
 }
 
 SEXP element(SEXP list, int i, const char *name, SEXP v)
@@ -237,7 +194,13 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, 
     out.shortseries = LOGICAL(element(res, 9, "shortseries", Rf_allocVector(LGLSXP, 1)));
     *out.shortseries = FALSE;
     SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), 10, Rf_mkChar("note"));
-    if (!run(a, out, &why))
+    bdsoutcome outcome = run(a, out, &why);
+    if (outcome == bdsoutcome::stopped) {
+        UNPROTECT(1);
+        Rf_onintr(); /* the interrupt R would have raised: an interrupt condition, not an error */
+        Rf_error("interrupted"); /* only where interrupts are held back: never a partial result */
+    }
+    if (outcome == bdsoutcome::refused)
         Rf_error("%s", why.text);
     if (*out.shortseries) {
         Why note;

@@ -1,0 +1,56 @@
+"""Ctrl-C during a long call: KeyboardInterrupt reaches the caller while the
+work goes on, and the next call gives the numbers it gave before."""
+from __future__ import annotations
+
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+import pytest
+
+# The child prints "ready" just before the long call, then on
+# KeyboardInterrupt the time it caught it (the system's monotonic clock,
+# which parent and child share), then whether a small
+# test repeated after the interrupt equals the one made before it.
+CHILD = textwrap.dedent("""
+    import sys, time
+    import numpy as np
+    import velmora
+    small = np.random.default_rng(3).standard_normal(3000)
+    before = velmora.bds_test(small, 5, permutations=20)
+    x = np.random.default_rng(4).standard_normal({n})
+    print("ready", flush=True)
+    try:
+        velmora.bds_test(x, {m}, permutations={b})
+        print("finished", flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", time.monotonic(), flush=True)
+    after = velmora.bds_test(small, 5, permutations=20)
+    same = all(np.array_equal(getattr(before, f), getattr(after, f), equal_nan=True)
+               for f in ("stat", "pvalue", "perm_pvalue", "cm", "k"))
+    print("same" if same else "different", flush=True)
+""")
+
+
+@pytest.mark.parametrize("n, m, b", [
+    (20_000, 5, 1_000_000),   # between reorderings
+    (2_000_000, 16, 0),       # within one long call, between tiles
+], ids=["permutations", "one-call"])
+def test_ctrl_c_raises_keyboard_interrupt_and_leaves_the_next_call_unchanged(n, m, b):
+    child = subprocess.Popen([sys.executable, "-c", CHILD.format(n=n, m=m, b=b)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline().strip() == "ready"
+        time.sleep(1.0)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        # uninterrupted, either run takes minutes at the least
+        out, err = child.communicate(timeout=60)
+    finally:
+        child.kill()
+    lines = [line.split() for line in out.splitlines()]
+    assert len(lines) == 2 and lines[0][0] == "interrupted", (out, err)
+    assert lines[1] == ["same"], err
+    print(f"KeyboardInterrupt {float(lines[0][1]) - sent:.3f} s after SIGINT")

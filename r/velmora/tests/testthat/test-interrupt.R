@@ -1,0 +1,25 @@
+# Ctrl-C during a long run reaches R as an interrupt, which tryCatch's
+# error handler does not swallow, and the next call gives the same numbers.
+
+# A SIGINT to this R process after `after` seconds, from a shell of its own.
+interrupt_in <- function(after) {
+  system(sprintf("sleep %s; kill -INT %d", after, Sys.getpid()), wait = FALSE)
+}
+
+test_that("an interrupt during a run is an interrupt condition, not an error", {
+  small <- uniforms(3000, 7)
+  before <- bds(small, m = 5, permutations = 20)
+  runs <- list(
+    permutations = function() bds(uniforms(20000, 9), m = 5, permutations = 1e6),
+    one_call = function() bds((seq_len(2e6) * 0.6180339887) %% 1, m = 16)
+  )
+  for (what in names(runs)) {
+    long <- runs[[what]]
+    interrupt_in(1)
+    caught <- tryCatch(long(), error = function(e) "error", interrupt = function(i) "interrupt")
+    expect_identical(caught, "interrupt", label = what)
+    after <- bds(small, m = 5, permutations = 20)
+    for (f in c("statistic", "p.value", "perm.p.value", "cm", "k"))
+      expect_identical(after[[f]], before[[f]], label = paste(what, f))
+  }
+})

@@ -197,7 +197,7 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, 
     bdsoutcome outcome = run(a, out, &why);
     if (outcome == bdsoutcome::stopped) {
         UNPROTECT(1);
-        Rf_onintr(); /* the interrupt R would have raised: an interrupt condition, not an error */
+        Rf_onintrNoResume(); /* the interrupt R would have raised: an interrupt condition, not an error */
         Rf_error("interrupted"); /* only where interrupts are held back: never a partial result */
     }
     if (outcome == bdsoutcome::refused)

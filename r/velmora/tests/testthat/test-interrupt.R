@@ -1,9 +1,11 @@
 # Ctrl-C during a long run reaches R as an interrupt, which tryCatch's
 # error handler does not swallow, and the next call gives the same numbers.
 
-# A SIGINT to this R process after `after` seconds, from a shell of its own.
+# A SIGINT to this R process after `after` seconds, from a shell in the
+# background.  system() ignores SIGINT until its shell has ended, so the
+# shell only starts the sender and ends at once.
 interrupt_in <- function(after) {
-  system(sprintf("sleep %s; kill -INT %d", after, Sys.getpid()), wait = FALSE)
+  system(sprintf("(sleep %s; kill -INT %d) &", after, Sys.getpid()))
 }
 
 test_that("an interrupt during a run is an interrupt condition, not an error", {

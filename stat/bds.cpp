@@ -22,11 +22,12 @@ void bdsfromcounts(const fkccounts *counts, int M, bdsout *out)
     out->N = counts->N;
     out->counts = *counts;
     fkcintegrals(counts, &out->k, out->c);
+    bdsterms t[MAXDIM + 1];
+    bdsstats(counts, M, t);
     for (int m = 2; m <= M; m++) {
-        bdsterms t = bdsstat(counts, m);
-        out->w[m] = t.w;
-        out->raw[m] = t.raw;
-        out->se[m] = t.se;
+        out->w[m] = t[m].w;
+        out->raw[m] = t[m].raw;
+        out->se[m] = t[m].se;
     }
 }
 

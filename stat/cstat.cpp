@@ -83,48 +83,87 @@ constexpr double AGREE = 5e-10;
 
 static const double nan_ = std::numeric_limits<double>::quiet_NaN();
 
-/* The counts' exact parts: P, a, and e P and a^2 (N - 2), whose
- * difference is x's numerator. */
-struct exact {
+/* The exact parts that every dimension shares: P, a, x's numerator as
+ * the difference of e P and a^2 (N - 2), its sign, x itself and C(1); and
+ * C(1), K and the C(m) as the correlation integrals give them. */
+struct shared {
     std::uint64_t P, a;
-    wide eP, aaN;
+    int sign;
+    double x, c1;
+    double k, cs[MAXDIM + 1];
 };
 
-/* False for N < 3 and for counts that no series gives: an m outside the
- * counted dimensions, a < 0 or above P, t[m] < 0 or above the close pairs
- * a / 2, e < 0 or above a (N - 2) (each d (d - 1) is at most d (N - 2)).
- * Within these bounds e P and a^2 (N - 2) stay below 2^156, and P^m below
- * 2^992. */
-static bool takecounts(const fkccounts *c, int m, exact *x)
+/* (plus - less) / b for b > 0, sign being compare(plus, less) */
+static double signedquotient(const wide &plus, const wide &less, const wide &b, int sign)
 {
-    if (c->N < 3 || m < 2 || m > c->maxm || m > MAXDIM)
+    if (sign == 0)
+        return 0;
+    double q = quotient(sign > 0 ? minus(plus, less) : minus(less, plus), b);
+    return sign > 0 ? q : -q;
+}
+
+/* False for N < 3 and for counts that no series gives: dimensions
+ * counted beyond MAXDIM, a < 0 or above P, e < 0 or above a (N - 2) (each
+ * d (d - 1) is at most d (N - 2)).  Within these bounds e P and
+ * a^2 (N - 2) stay below 2^156. */
+static bool takesums(const fkccounts *c, shared *x)
+{
+    if (c->N < 3 || c->maxm < 1 || c->maxm > MAXDIM)
         return false;
     std::uint64_t N = static_cast<std::uint64_t>(c->N);
     x->P = N * (N - 1);
     if (c->s1 < c->N || static_cast<std::uint64_t>(c->s1 - c->N) > x->P)
         return false;
     x->a = static_cast<std::uint64_t>(c->s1 - c->N);
-    if (c->t[m] < 0 || 2 * static_cast<std::uint64_t>(c->t[m]) > x->a)
-        return false;
     wide s2 = widen(c->s2lo, c->s2hi), less = widen(N + 3 * x->a);
     if (compare(s2, less) < 0)
         return false;
     wide e = minus(s2, less);
     if (compare(e, times(widen(x->a), widen(N - 2))) > 0)
         return false;
-    x->eP = times(e, widen(x->P));
-    x->aaN = times(times(widen(x->a), widen(x->a)), widen(N - 2));
+    wide eP = times(e, widen(x->P));
+    wide aaN = times(times(widen(x->a), widen(x->a)), widen(N - 2));
+    x->sign = compare(eP, aaN);
+    x->x = signedquotient(eP, aaN, aaN, x->sign);
+    x->c1 = static_cast<double>(x->a) / static_cast<double>(x->P);
+    fkcintegrals(c, &x->k, x->cs);
     return true;
 }
 
-/* C(1), K and C(m) as the correlation integrals give them, and the
- * statistic in the documented order. */
-static bdsterms plainstat(const fkccounts *c, int m)
+/* False for an m outside the counted dimensions and for t[m] < 0 or above
+ * the close pairs a / 2. */
+static bool takepairs(const fkccounts *c, int m, const shared &x)
 {
-    double k, cs[MAXDIM + 1];
-    fkcintegrals(c, &k, cs);
-    double raw = cs[m] - ipow(cs[1], m);
-    double se = std::sqrt(variance(cs[1], k, m, c->N));
+    return m >= 2 && m <= c->maxm && m <= MAXDIM && c->t[m] >= 0 &&
+           2 * static_cast<std::uint64_t>(c->t[m]) <= x.a;
+}
+
+/* P^(m - 1), P^m and a^m, raised one dimension at a time; P^m stays
+ * below 2^992. */
+struct powers {
+    wide Pm1, Pm, am;
+    int m;
+};
+
+static powers firstpowers(const shared &x)
+{
+    wide P = widen(x.P), a = widen(x.a);
+    return {P, times(P, P), times(a, a), 2};
+}
+
+static void nextpower(powers *p, const shared &x)
+{
+    p->Pm1 = p->Pm;
+    p->Pm = times(p->Pm, widen(x.P));
+    p->am = times(p->am, widen(x.a));
+    p->m++;
+}
+
+/* The statistic in the documented order, from the integrals. */
+static bdsterms plainstat(const fkccounts *c, int m, const shared &x)
+{
+    double raw = x.cs[m] - ipow(x.cs[1], m);
+    double se = std::sqrt(variance(x.cs[1], x.k, m, c->N));
     return {raw / se, raw, se};
 }
 
@@ -141,45 +180,54 @@ static double tail(double x, int m)
     return h;
 }
 
-/* (plus - less) / b for b > 0, sign being compare(plus, less) */
-static double signedquotient(const wide &plus, const wide &less, const wide &b, int sign)
+/* The statistic from the exact differences; se NaN where sigma(m)^2 = 0. */
+static bdsterms accurate(const fkccounts *c, const shared &x, const powers &p)
 {
-    if (sign == 0)
-        return 0;
-    double q = quotient(sign > 0 ? minus(plus, less) : minus(less, plus), b);
-    return sign > 0 ? q : -q;
+    int m = p.m;
+    wide cmP = times(widen(2 * static_cast<std::uint64_t>(c->t[m])), p.Pm1);
+    double raw = signedquotient(cmP, p.am, p.Pm, compare(cmP, p.am));
+    if (x.sign == 0)
+        return {nan_, raw, nan_};
+    double se = ((2 * std::fabs(x.x)) * ipow(x.c1, m)) * std::sqrt(tail(x.x, m) / c->N);
+    return {raw / se, raw, se};
 }
 
-/* The statistic from the exact differences; se NaN where sigma(m)^2 = 0. */
-static bdsterms accurate(const fkccounts *c, int m, const exact &x)
+/* cstat's own bits where they agree with the accurate statistic. */
+static bdsterms choose(const fkccounts *c, const shared &x, const powers &p)
 {
-    wide P = widen(x.P), a = widen(x.a);
-    wide Pm1 = widen(1), am = a;
-    for (int i = 1; i < m; i++) {
-        Pm1 = times(Pm1, P);
-        am = times(am, a);
-    }
-    wide cmP = times(widen(2 * static_cast<std::uint64_t>(c->t[m])), Pm1);
-    double raw = signedquotient(cmP, am, times(Pm1, P), compare(cmP, am));
-    int sign = compare(x.eP, x.aaN);
-    if (sign == 0)
-        return {nan_, raw, nan_};
-    double xv = signedquotient(x.eP, x.aaN, x.aaN, sign);
-    double c1 = static_cast<double>(x.a) / static_cast<double>(x.P);
-    double se = ((2 * std::fabs(xv)) * ipow(c1, m)) * std::sqrt(tail(xv, m) / c->N);
-    return {raw / se, raw, se};
+    bdsterms sure = accurate(c, x, p);
+    if (std::isnan(sure.w))
+        return sure;
+    bdsterms plain = plainstat(c, p.m, x);
+    if (std::fabs(plain.w - sure.w) <= AGREE * std::fabs(sure.w))
+        return plain;
+    return sure;
 }
 
 bdsterms bdsstat(const fkccounts *c, int m)
 {
-    exact x;
-    if (!takecounts(c, m, &x))
+    shared x;
+    if (!takesums(c, &x) || !takepairs(c, m, x))
         return {nan_, nan_, nan_};
-    bdsterms sure = accurate(c, m, x);
-    if (std::isnan(sure.w))
-        return sure;
-    bdsterms plain = plainstat(c, m);
-    if (std::fabs(plain.w - sure.w) <= AGREE * std::fabs(sure.w))
-        return plain;
-    return sure;
+    powers p = firstpowers(x);
+    while (p.m < m)
+        nextpower(&p, x);
+    return choose(c, x, p);
+}
+
+void bdsstats(const fkccounts *c, int M, bdsterms *out)
+{
+    shared x;
+    bool sums = takesums(c, &x);
+    powers p{};
+    if (sums)
+        p = firstpowers(x);
+    for (int m = 2; m <= M && m <= MAXDIM; m++) {
+        if (sums && takepairs(c, m, x))
+            out[m] = choose(c, x, p);
+        else
+            out[m] = {nan_, nan_, nan_};
+        if (sums && m < M)
+            nextpower(&p, x);
+    }
 }

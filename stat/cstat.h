@@ -26,4 +26,8 @@ struct bdsterms {
  * m outside 2 ... c->maxm, and counts that no series gives.  Pure. */
 bdsterms bdsstat(const fkccounts *c, int m);
 
+/* out[m] = bdsstat(c, m) for m = 2 ... M (M <= MAXDIM), bit for bit, with
+ * the work that the dimensions share done once. */
+void bdsstats(const fkccounts *c, int M, bdsterms *out);
+
 #endif

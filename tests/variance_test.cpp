@@ -67,11 +67,25 @@ static std::vector<double> makeseries(const std::string &kind, std::uint64_t see
     return x;
 }
 
+/* bdsstat(c, m), checked against the same dimension of bdsstats, which
+ * forms every dimension at once: the same bits. */
+static bdsterms stat(const fkccounts &c, int m)
+{
+    bdsterms b = bdsstat(&c, m);
+    if (m >= 2 && m <= MAXDIM) {
+        bdsterms all[MAXDIM + 1];
+        bdsstats(&c, m, all);
+        EXPECT_TRUE(samedouble(all[m].w, b.w) && samedouble(all[m].raw, b.raw) && samedouble(all[m].se, b.se))
+            << "bdsstats differs at m=" << m;
+    }
+    return b;
+}
+
 /* W within 1e-9 of the exact value, or NaN exactly where that is; and
  * always w = raw / se as doubles. */
 static void expectexact(const fkccounts &c, int m, double want, const std::string &what)
 {
-    bdsterms b = bdsstat(&c, m);
+    bdsterms b = stat(c, m);
     EXPECT_TRUE(samedouble(b.w, b.raw / b.se)) << what << " m=" << m;
     if (std::isnan(want)) {
         EXPECT_TRUE(std::isnan(b.w)) << what << " m=" << m << ": " << b.w;
@@ -206,7 +220,7 @@ TEST(Bdsstat, OrdinaryRadiiKeepCstatBits)
             double k, cm[MAXDIM + 1];
             fkc(w, x.data(), cs.n, &k, cm, cs.M, cs.M - 1, eps);
             for (int m = 2; m <= cs.M; m++) {
-                bdsterms b = bdsstat(&c, m);
+                bdsterms b = stat(c, m);
                 EXPECT_TRUE(samedouble(b.w, cstat(cm[1], cm[m], k, m, c.N)))
                     << "seed " << cs.seed << " eps=" << eps << " m=" << m;
                 EXPECT_TRUE(samedouble(b.raw, cm[m] - ipow(cm[1], m))) << "seed " << cs.seed << " eps=" << eps;
@@ -223,7 +237,7 @@ TEST(Bdsstat, ZeroVarianceIsNaN)
     for (int m = 2; m <= 5; m++) {
         double P = c.N * (c.N - 1.0), cm = 2.0 * static_cast<double>(c.t[m]) / P;
         double far = (2.0 * static_cast<double>(c.t[m]) - P) / P; /* C(m) - 1 rounded once */
-        bdsterms b = bdsstat(&c, m);
+        bdsterms b = stat(c, m);
         EXPECT_TRUE(std::isnan(b.w)) << m;
         EXPECT_TRUE(std::isnan(b.se)) << m;
         EXPECT_NEAR(b.raw, far, 1e-15 * std::fabs(far)) << m;
@@ -247,6 +261,7 @@ TEST(Bdsstat, BadCountsAndDimensionsGiveNaN)
         {"m = 1", [](fkccounts *) {}, 1},
         {"m above maxm", [](fkccounts *) {}, 5},
         {"m above 16", [](fkccounts *c) { c->maxm = 40; }, 17},
+        {"dimensions counted beyond 16", [](fkccounts *c) { c->maxm = 40; }, 4},
         {"N = 2", [](fkccounts *c) { c->N = 2; }, 2},
         {"S1 < N", [](fkccounts *c) { c->s1 = c->N - 1; }, 2},
         {"S1 - N above N (N - 1)", [](fkccounts *c) { c->s1 = c->N * c->N + 1; }, 2},
@@ -258,7 +273,7 @@ TEST(Bdsstat, BadCountsAndDimensionsGiveNaN)
     for (const Case &cs : cases) {
         fkccounts c = good;
         cs.spoil(&c);
-        bdsterms b = bdsstat(&c, cs.m);
+        bdsterms b = stat(c, cs.m);
         EXPECT_TRUE(std::isnan(b.w) && std::isnan(b.raw) && std::isnan(b.se)) << cs.what;
     }
 }

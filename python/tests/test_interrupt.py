@@ -15,7 +15,7 @@ import pytest
 # which parent and child share), then whether a small
 # test repeated after the interrupt equals the one made before it.
 CHILD = textwrap.dedent("""
-    import sys, time
+    import time
     import numpy as np
     import velmora
     small = np.random.default_rng(3).standard_normal(3000)
@@ -42,7 +42,8 @@ def test_ctrl_c_raises_keyboard_interrupt_and_leaves_the_next_call_unchanged(n, 
     child = subprocess.Popen([sys.executable, "-c", CHILD.format(n=n, m=m, b=b)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
-        assert child.stdout.readline().strip() == "ready"
+        if child.stdout.readline().strip() != "ready":
+            pytest.fail("the child did not start: " + child.communicate(timeout=60)[1])
         time.sleep(1.0)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)

@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,7 @@
 #include "../standin/standin.h"
 #include "../tests/oracle.h"
 #include "../tests/series.h"
+#include "memory.h"
 
 using clk = std::chrono::steady_clock;
 
@@ -54,26 +54,7 @@ template <class F> static double median(int reps, F f)
     return t[t.size() / 2];
 }
 
-static long statuskb(const char *key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
 
-/* Resets the peak resident size to the current one. */
-static void resetpeak()
-{
-    int fd = open("/proc/self/clear_refs", O_WRONLY);
-    if (fd >= 0) {
-        if (write(fd, "5", 1) != 1)
-            std::perror("clear_refs");
-        close(fd);
-    }
-}
 
 static std::uint64_t gridwords(int n)
 {

@@ -23,6 +23,7 @@
 
 #include "../cli/series.h"
 #include "../tests/series.h"
+#include "memory.h"
 
 using clk = std::chrono::steady_clock;
 
@@ -36,29 +37,7 @@ struct Figures {
 
 } // namespace
 
-static long statuskb(const char *key)
-{
-    std::FILE *f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kb = 0;
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, std::strlen(key)) == 0)
-            kb = std::atol(line + std::strlen(key));
-    if (f)
-        std::fclose(f);
-    return kb;
-}
 
-/* Resets the peak resident size to the current one. */
-static void resetpeak()
-{
-    int fd = open("/proc/self/clear_refs", O_WRONLY);
-    if (fd >= 0) {
-        if (write(fd, "5", 1) != 1)
-            std::perror("clear_refs");
-        close(fd);
-    }
-}
 
 /* One fread of the file, then strtod on each line. */
 static std::size_t floorread(const std::string &file)

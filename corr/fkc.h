@@ -38,6 +38,17 @@ workspace *workspace_new(const fkcsettings *settings);
 /* Releases every array and the workspace itself; null is ignored. */
 void workspace_free(workspace *w);
 
+/* A workspace of C++ callers, released when its owner leaves scope. */
+struct ownedwork {
+    workspace *w;
+    explicit ownedwork(const fkcsettings *s = nullptr) : w(workspace_new(s)) {}
+    explicit ownedwork(const fkcsettings &s) : w(workspace_new(&s)) {}
+    ~ownedwork() { workspace_free(w); }
+    ownedwork(const ownedwork &) = delete;
+    ownedwork &operator=(const ownedwork &) = delete;
+    operator workspace *() const { return w; }
+};
+
 /* The settings in force. */
 const fkcsettings *workspace_settings(const workspace *w);
 

@@ -76,11 +76,6 @@ void keep(const bdsout &v, bdsreport *out)
     }
 }
 
-struct owned {
-    workspace *w;
-    ~owned() { workspace_free(w); }
-};
-
 } // namespace
 
 std::int64_t requestcalls(const bdsrequest &rq)
@@ -150,7 +145,7 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
     fkcsettings set{};
     set.threads = rq.threads;
     set.stop = rq.stop;
-    owned work{workspace_new(&set)};
+    ownedwork work(set);
     bdsout v;
     std::int64_t done = 0;
     for (double e : r.eps) {

@@ -123,11 +123,7 @@ void run::work(int slot)
     fkcsettings set{};
     set.threads = 1;
     set.stop = job.stop;
-    workspace *w = workspace_new(&set);
-    struct owner {
-        workspace *w;
-        ~owner() { workspace_free(w); }
-    } hold{w};
+    ownedwork w(set);
     std::vector<double> &y = copies[slot];
     std::vector<std::uint32_t> j(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
     std::vector<std::int64_t> &mine = hits[slot];

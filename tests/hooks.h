@@ -29,14 +29,6 @@ inline fkcsettings shape(int rows, int words, std::int64_t perthread, int thread
 }
 
 /* A workspace released when the test leaves its scope. */
-struct Work {
-    workspace *w;
-    explicit Work(const fkcsettings *s = nullptr) : w(workspace_new(s)) {}
-    explicit Work(const fkcsettings &s) : w(workspace_new(&s)) {}
-    ~Work() { workspace_free(w); }
-    Work(const Work &) = delete;
-    Work &operator=(const Work &) = delete;
-    operator workspace *() const { return w; }
-};
+using Work = ownedwork;
 
 #endif

@@ -62,11 +62,10 @@ radiuskind kindof(const std::string &kind)
     throw py::value_error("kind must be 'eps', 'sd', 'pairs' or 'range', not '" + kind + "'");
 }
 
-/* The report as a dict: per radius 1-D arrays, per radius and m arrays of
- * one row per radius. */
-py::dict reportdict(const bdsreport &r, const argnames &names)
+/* The fields of a run that need no counting: n, max_dim, points, kind,
+ * given, eps, permutations, seed, short_series and note. */
+py::dict plandict(const bdsreport &r, const argnames &names)
 {
-    std::size_t R = r.eps.size();
     py::dict d;
     d["n"] = r.n;
     d["max_dim"] = r.M;
@@ -74,6 +73,19 @@ py::dict reportdict(const bdsreport &r, const argnames &names)
     d["kind"] = KINDS[static_cast<int>(r.kind)];
     d["given"] = column(r.given);
     d["eps"] = column(r.eps);
+    d["permutations"] = r.permutations;
+    d["seed"] = r.seed;
+    d["short_series"] = r.shortseries;
+    d["note"] = r.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none());
+    return d;
+}
+
+/* The report as a dict: the plan's fields, then per radius 1-D arrays and
+ * per radius and m arrays of one row per radius. */
+py::dict reportdict(const bdsreport &r, const argnames &names)
+{
+    std::size_t R = r.eps.size();
+    py::dict d = plandict(r, names);
     d["c1"] = column(r.c1);
     d["k"] = column(r.k);
     d["cm"] = table(r.cm, R);
@@ -82,10 +94,6 @@ py::dict reportdict(const bdsreport &r, const argnames &names)
     d["raw_stat"] = table(r.rawstat, R);
     d["std_err"] = table(r.stderror, R);
     d["perm_pvalue"] = r.permutations > 0 ? py::object(table(r.perm, R)) : py::object(py::none());
-    d["permutations"] = r.permutations;
-    d["seed"] = r.seed;
-    d["short_series"] = r.shortseries;
-    d["note"] = r.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none());
     return d;
 }
 
@@ -156,18 +164,7 @@ py::dict plan(const Series &series, double maxdim, const std::string &kind, cons
     }
     if (!fine)
         throw py::value_error(error);
-    py::dict d;
-    d["n"] = r.n;
-    d["max_dim"] = r.M;
-    d["points"] = r.N;
-    d["kind"] = KINDS[static_cast<int>(r.kind)];
-    d["given"] = column(r.given);
-    d["eps"] = column(r.eps);
-    d["permutations"] = r.permutations;
-    d["seed"] = r.seed;
-    d["short_series"] = r.shortseries;
-    d["note"] = r.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none());
-    return d;
+    return plandict(r, names);
 }
 
 double sd(const Series &series)
@@ -183,19 +180,14 @@ double sd(const Series &series)
  * sorted series, the test from the counts added up, and the hit counts
  * of a run of reorderings.  Each call has a workspace of its own. */
 
-/* A workspace of at most `threads` threads (0: every processor). */
-struct Capped {
-    explicit Capped(int threads)
-    {
-        fkcsettings set{};
-        set.threads = threads;
-        w = workspace_new(&set);
-    }
-    ~Capped() { workspace_free(w); }
-    Capped(const Capped &) = delete;
-    Capped &operator=(const Capped &) = delete;
-    workspace *w;
-};
+/* The settings of a workspace of at most `threads` threads (0: every
+ * processor). */
+fkcsettings capped(int threads)
+{
+    fkcsettings set{};
+    set.threads = threads;
+    return set;
+}
 
 void checkpart(const std::vector<double> &x, int M, double eps, int threads)
 {
@@ -219,7 +211,7 @@ std::vector<std::int64_t> rowcounts(const Series &series, int M, double eps, int
     std::int64_t t[MAXDIM + 1] = {};
     {
         py::gil_scoped_release unlocked;
-        Capped work(threads);
+        ownedwork work(capped(threads));
         fkcrows(work.w, x.data(), n, M, M - 1, eps, r0, r1, t);
     }
     return std::vector<std::int64_t>(t + 1, t + M + 1);
@@ -232,7 +224,7 @@ py::tuple sums(const Series &series, int M, double eps)
     fkccounts c;
     {
         py::gil_scoped_release unlocked;
-        Capped work(1);
+        ownedwork work(capped(1));
         fkccount(work.w, x.data(), static_cast<int>(x.size()), 1, M - 1, eps, &c);
     }
     return py::make_tuple(c.N, c.s1, c.s2, c.s2lo, c.s2hi);

@@ -161,13 +161,8 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     >>> velmora.bds_test(x, max_dim=3, eps_pairs=0.3).eps_kind
     'pairs'
     """
-    values = _checks.series(x)
-    m = _checks.integer(max_dim, "max_dim")
-    kind, value, name = _checks.choice(dict(zip(_checks.NAMES, (eps, eps_sd, eps_pairs, eps_range))))
-    given, rows = _checks.radii(value, name)
-    B = _checks.integer(permutations, "permutations")
-    s = _checks.integer(seed, "seed")
-    return _run(values, m, kind, given, rows, B, s)
+    a = _checks.testarguments(x, max_dim, (eps, eps_sd, eps_pairs, eps_range), permutations, seed)
+    return _run(a.values, a.max_dim, a.kind, a.given, a.rows, a.permutations, a.seed)
 
 
 def _run(values: np.ndarray, max_dim: int, kind: str, given: Sequence[float], rows: bool,

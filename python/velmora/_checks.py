@@ -8,7 +8,7 @@ import math
 import numbers
 import operator
 from decimal import Decimal
-from typing import Any, Optional
+from typing import Any, NamedTuple, Optional
 
 import numpy as np
 
@@ -117,3 +117,25 @@ def choice(given: dict[str, Optional[Any]]) -> tuple[str, Any, str]:
         return DEFAULT[0], DEFAULT[1], NAMES[KINDS.index(DEFAULT[0])]
     name = chosen[0]
     return KINDS[NAMES.index(name)], given[name], name
+
+
+class Arguments(NamedTuple):
+    """bds_test's arguments, read and checked in the order of its messages."""
+    values: np.ndarray
+    max_dim: int
+    kind: str
+    given: list[float]
+    rows: bool
+    permutations: int
+    seed: int
+
+
+def testarguments(x: Any, max_dim: Any, radius: tuple[Any, Any, Any, Any], permutations: Any,
+                  seed: Any) -> Arguments:
+    """The arguments of a bds_test: the series, max_dim, the one radius of
+    (eps, eps_sd, eps_pairs, eps_range) given, permutations and seed."""
+    values = series(x)
+    m = integer(max_dim, "max_dim")
+    kind, value, name = choice(dict(zip(NAMES, radius)))
+    given, rows = radii(value, name)
+    return Arguments(values, m, kind, given, rows, integer(permutations, "permutations"), integer(seed, "seed"))

@@ -82,20 +82,15 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Any = None, eps_sd: Any = None, e
         series died; a keyboard interrupt cancels the run's tasks and
         propagates.  No partial result is ever returned.
     """
-    values = _checks.series(x)
-    m = _checks.integer(max_dim, "max_dim")
-    kind, value, name = _checks.choice(dict(zip(_checks.NAMES, (eps, eps_sd, eps_pairs, eps_range))))
-    given, rows = _checks.radii(value, name)
-    B = _checks.integer(permutations, "permutations")
-    s = _checks.integer(seed, "seed")
-    report = _core.plan(values, _checks.number(m), kind, list(given), _checks.number(B), _checks.number(s),
-                        _checks.NAMES)
+    a = _checks.testarguments(x, max_dim, (eps, eps_sd, eps_pairs, eps_range), permutations, seed)
+    report = _core.plan(a.values, _checks.number(a.max_dim), a.kind, list(a.given), _checks.number(a.permutations),
+                        _checks.number(a.seed), _checks.NAMES)
     parts = None if tasks is None else bounded(tasks, "tasks", 1, 2**31 - 1)
     again = bounded(retries, "retries", 0, 100)
-    report.update(spread(Run(current(client), again), values, int(report["max_dim"]),
+    report.update(spread(Run(current(client), again), a.values, int(report["max_dim"]),
                          [float(e) for e in report["eps"]], int(report["permutations"]), int(report["seed"]),
                          parts))
-    return fromreport(report, rows)
+    return fromreport(report, a.rows)
 
 
 def bounded(value: Any, name: str, lo: int, hi: int) -> int:

@@ -1,19 +1,20 @@
 """Builds velmora._core from the module's own C++ sources.
 
-The version is the one in CMakeLists.txt.  The correlation integrals are
-every corr/*.cpp but the benchmark's stage timing, the reference routine
-and the out-of-memory exit, which the package replaces with one that raises
-MemoryError; the statistic is every stat/*.cpp.
+The version is the one in CMakeLists.txt.  The core's sources (the lists
+core and frontend) and its floating-point flags are those of sources.txt,
+as for every build; the package brings its own out-of-memory failure,
+which raises MemoryError.
 """
 import os
+import platform
 import re
+import sys
 from pathlib import Path
 
 from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
 from setuptools import setup
 
 ROOT = Path(__file__).resolve().parent
-SKIP = {"profile.cpp", "fkc_slow.cpp", "outofmemory.cpp"}
 
 
 def version():
@@ -24,20 +25,30 @@ def version():
     return found.group(1)
 
 
+def listed(name):
+    """The items of sources.txt's line that starts with name."""
+    for line in (ROOT / "sources.txt").read_text().splitlines():
+        words = line.split()
+        if words and words[0] == name:
+            return words[1:]
+    raise RuntimeError(f"sources.txt has no list {name!r}")
+
+
 def sources():
-    corr = [p for p in sorted((ROOT / "corr").glob("*.cpp")) if p.name not in SKIP]
-    stat = sorted((ROOT / "stat").glob("*.cpp"))
     own = sorted((ROOT / "python" / "src").glob("*.cpp"))
-    return [os.path.relpath(p, ROOT) for p in corr + stat + own]
+    return listed("core") + listed("frontend") + [os.path.relpath(p, ROOT) for p in own]
 
 
 def headers():
     """What the sources include: a change rebuilds the extension."""
-    return [os.path.relpath(p, ROOT) for d in ("corr", "stat") for p in sorted((ROOT / d).glob("*.h"))]
+    return ["sources.txt"] + [os.path.relpath(p, ROOT) for d in ("corr", "stat") for p in sorted((ROOT / d).glob("*.h"))]
 
 
-# Every real value an IEEE double rounded to nearest, as in the CMake build.
-FLAGS = ["-Wall", "-Wextra", "-ffp-contract=off", "-fno-fast-math", "-fno-math-errno"]
+# Every real value an IEEE double rounded to nearest, as in every build.
+FLAGS = ["-Wall", "-Wextra"] + listed("fpflags")
+if platform.machine().lower() in ("i386", "i486", "i586", "i686", "x86") or (
+        platform.machine().lower() in ("x86_64", "amd64") and sys.maxsize < 2**32):
+    FLAGS += listed("fpflags32")
 if os.environ.get("VELMORA_WERROR") == "1":
     FLAGS.append("-Werror")
 

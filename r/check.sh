@@ -24,13 +24,13 @@ fresh() {
   rm -rf "$1"
   mkdir -p "$1"
   cp -R "$src/r/velmora" "$1/"
-  (cd "$1/velmora" && ./cleanup && rm -rf src/corr src/stat)
+  (cd "$1/velmora" && ./cleanup && rm -rf src/corr src/stat src/sources.txt)
 }
 
 echo "== R CMD INSTALL from the folder"
 rm -rf "$work/tree" "$work/lib"
 fresh "$work/tree/r"
-cp -R "$src/corr" "$src/stat" "$work/tree/"
+cp -R "$src/corr" "$src/stat" "$src/sources.txt" "$work/tree/"
 mkdir "$work/lib"
 R CMD INSTALL --no-test-load -l "$work/lib" "$work/tree/r/velmora" > "$work/install.log" 2>&1 || {
   cat "$work/install.log"

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "../stat/frontend.h"
+#include "../stat/shortest.h"
 #include "progress.h"
 #include "failure.h"
 #include "options.h"
-#include "radius.h"
+#include "degenerate.h"
 #include "report.h"
 #include "series.h"
 
@@ -22,32 +23,49 @@
 #define VELMORA_VERSION "unknown"
 #endif
 
-static const char usage[] =
-    "usage: velmora [options] [FILE]\n"
-    "The BDS test of the series in FILE ('-' or nothing: standard input).\n"
-    "\n"
-    "  -m, --max-dim M       largest embedding dimension, 2 ... 16 (default 5)\n"
-    "  -e, --eps LIST        radius in the series' units; a comma-separated list\n"
-    "                        runs one test per radius\n"
-    "  -s, --eps-sd LIST     radius as multiples of the sample standard deviation\n"
-    "                        (default 1.5)\n"
-    "      --eps-pairs LIST  radius at which this share of the pairs (0 ... 1) is\n"
-    "                        within it\n"
-    "      --eps-range LIST  radius as fractions of the series' range (max - min)\n"
-    "                        Only one of --eps, --eps-sd, --eps-pairs, --eps-range.\n"
-    "  -c, --column K        column K (1-based), or the column headed K\n"
-    "  -f, --format FMT      table (default), csv or json\n"
-    "  -p, --permutations B  add a permutation p-value from B reorderings\n"
-    "      --seed S          seed of the reorderings (default 1)\n"
-    "  -t, --threads N       use at most N threads (default: every core)\n"
-    "  -h, --help            this text\n"
-    "      --version         the version\n"
-    "\n"
-    "Input: numbers one per line, or a table delimited by tabs, semicolons\n"
-    "(with decimal commas or points), commas or spaces, every row as wide as\n"
-    "the first, with an optional header line.  Lines starting with '#' are\n"
-    "skipped, and blank lines before and after the values; a blank line or an\n"
-    "error value (#N/A) among them is a missing value, refused.\n";
+/* The help; its limits and defaults are the core's, filled in where a
+ * line shows @. */
+static const char *const usagelines[] = {
+    "usage: velmora [options] [FILE]",
+    "The BDS test of the series in FILE ('-' or nothing: standard input).",
+    "",
+    "  -m, --max-dim M       largest embedding dimension, @ ... @ (default @)",
+    "  -e, --eps LIST        radius in the series' units; a comma-separated list",
+    "                        runs one test per radius",
+    "  -s, --eps-sd LIST     radius as multiples of the sample standard deviation",
+    "                        (default @)",
+    "      --eps-pairs LIST  radius at which this share of the pairs (0 ... 1) is",
+    "                        within it",
+    "      --eps-range LIST  radius as fractions of the series' range (max - min)",
+    "                        Only one of --eps, --eps-sd, --eps-pairs, --eps-range.",
+    "  -c, --column K        column K (1-based), or the column headed K",
+    "  -f, --format FMT      table (default), csv or json",
+    "  -p, --permutations B  add a permutation p-value from B reorderings",
+    "      --seed S          seed of the reorderings (default @)",
+    "  -t, --threads N       use at most N threads (default: every core)",
+    "  -h, --help            this text",
+    "      --version         the version",
+    "",
+    "Input: numbers one per line, or a table delimited by tabs, semicolons",
+    "(with decimal commas or points), commas or spaces, every row as wide as",
+    "the first, with an optional header line.  Lines starting with '#' are",
+    "skipped, and blank lines before and after the values; a blank line or an",
+    "error value (#N/A) among them is a missing value, refused.",
+};
+
+static std::string usage()
+{
+    const std::string filled[] = {std::to_string(MINDIMENSION), std::to_string(MAXDIM), std::to_string(DEFAULTMAXDIM),
+                                  shortest(DEFAULTSD), std::to_string(DEFAULTSEED)};
+    std::string text;
+    std::size_t next = 0;
+    for (const char *line : usagelines) {
+        for (const char *c = line; *c; c++)
+            text += *c == '@' ? filled[next++] : std::string(1, *c);
+        text += '\n';
+    }
+    return text;
+}
 
 [[noreturn]] static void die(int status, const std::string &msg)
 {
@@ -98,7 +116,7 @@ static Report report(const Options &o, const bdsreport &res)
     bool given = res.kind != radiuskind::eps;
     for (std::size_t e = 0; e < res.eps.size(); e++)
         for (int m = 2; m <= res.M; m++) {
-            std::size_t at = e * static_cast<std::size_t>(res.M - 1) + static_cast<std::size_t>(m - 2);
+            std::size_t at = reportat(e, m, res.M);
             r.rows.push_back({res.eps[e], given ? res.given[e] : NAN, m, res.stat[at], res.pvalue[at],
                               res.perm.empty() ? NAN : res.perm[at], res.c1[e], res.cm[at], res.k[e], res.rawstat[at],
                               res.stderror[at]});
@@ -115,7 +133,7 @@ static int program(int argc, char **argv)
     if (!parseoptions(argc, argv, &o, &error))
         die(2, error + " (see velmora --help)");
     if (o.action == Options::help)
-        std::fputs(usage, stdout);
+        std::fputs(usage().c_str(), stdout);
     if (o.action == Options::version)
         std::printf("velmora %s\n", VELMORA_VERSION);
     if (o.action != Options::test)

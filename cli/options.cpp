@@ -9,7 +9,7 @@
 
 namespace {
 
-enum Id { MAXDIM, EPS, EPSSD, EPSPAIRS, EPSRANGE, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, HELP, VERSION };
+enum Id { DIMENSION, EPS, EPSSD, EPSPAIRS, EPSRANGE, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, HELP, VERSION };
 
 struct Optdef {
     Id id;
@@ -19,7 +19,7 @@ struct Optdef {
 };
 
 const Optdef optdefs[] = {
-    {MAXDIM, 'm', "max-dim", true},      {EPS, 'e', "eps", true},   {EPSSD, 's', "eps-sd", true},
+    {DIMENSION, 'm', "max-dim", true},      {EPS, 'e', "eps", true},   {EPSSD, 's', "eps-sd", true},
     {EPSPAIRS, 0, "eps-pairs", true},    {EPSRANGE, 0, "eps-range", true},
     {COLUMN, 'c', "column", true},       {FORMAT, 'f', "format", true}, {PERMUTATIONS, 'p', "permutations", true},
     {SEED, 0, "seed", true},             {THREADS, 't', "threads", true}, {HELP, 'h', "help", false},
@@ -82,16 +82,17 @@ static bool numberlist(const std::string &opt, const std::string &text, std::vec
 
 static const char *const radiusoptions[] = {"--eps", "--eps-sd", "--eps-pairs", "--eps-range"};
 
-/* The radii of one kind: one kind a run (a second list of the same kind
- * takes the first one's place). */
+/* The radii of one kind: one kind a run, the core's rule (a second list
+ * of the same kind takes the first one's place). */
 static bool radiusoption(const std::string &as, const std::string &value, radiuskind kind, Options *o,
                          std::string *error)
 {
-    if (o->radiusnamed && o->rq.kind != kind) {
-        *error = std::string(radiusoptions[static_cast<int>(o->rq.kind)]) + " and " +
-                 radiusoptions[static_cast<int>(kind)] + " do not go together";
+    bool given[4] = {};
+    given[static_cast<int>(kind)] = true;
+    if (o->radiusnamed)
+        given[static_cast<int>(o->rq.kind)] = true;
+    if (!radiuschoice(given, programnames(""), &kind, error))
         return false;
-    }
     o->radiusnamed = true;
     o->rq.kind = kind;
     return numberlist(as, value, &o->rq.given, error);
@@ -101,7 +102,7 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
 {
     long v = 0;
     switch (s.id) {
-    case MAXDIM:
+    case DIMENSION:
         return numeric(as, value, &o->rq.maxdim, error);
     case EPS:
         return radiusoption(as, value, radiuskind::eps, o, error);

@@ -42,9 +42,9 @@ void OXCALL TestBds_C(OxValue *rtn, OxValue *pv, int nargs)
     int M = OxInt(pv, 1);
     double eps = OxDbl(pv, 2);
     /* The two tail-mask words of a grid row drop the final M - 1 points
-     * only while M - 1 <= 15, and the result needs M - 1 >= 0 columns. */
-    if (M < 1 || M > 16) {
-        std::printf("TestBds_C: M must lie between 1 and 16\n");
+     * only while M <= MAXDIM, and the result needs M - 1 >= 0 columns. */
+    if (M < 1 || M > MAXDIM) {
+        std::printf("TestBds_C: M must lie between 1 and %d\n", MAXDIM);
         return;
     }
     const double *x = n > 0 ? OxMat(pv, 0)[0] : nullptr;

@@ -1,18 +1,25 @@
 /* One BDS run as every front end offers it (the program, the Python and
- * the R packages): every limit and its message, the radius rules, the
- * statistic, the p-values and the permutation p-values, written once.
- * A front end reads its arguments in its own conventions (types, shapes,
- * the names it gives them) and hands the numbers over as they were given;
- * what it shows comes back in one report. */
+ * the R packages, the cluster path): the limits, defaults and spellings
+ * the front ends share, the rules of a request and their messages, the
+ * statistic, the p-values and the permutation p-values, and the parts of
+ * a run that a cluster spreads over its workers.  A front end reads its
+ * arguments in its own conventions (types, shapes, the names it gives
+ * them) and hands the numbers over as they were given; what it shows
+ * comes back in one report.  What a language must also write in its own
+ * signatures (defaults, argument names) its tests hold to the values
+ * here. */
 #ifndef VELMORA_FRONTEND_H
 #define VELMORA_FRONTEND_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../corr/counts.h"
 #include "radius.h"
 
 /* How a front end spells what it is given, for its messages. */
@@ -26,19 +33,32 @@ struct argnames {
 };
 
 /* The limits every front end keeps. */
-constexpr int MINDIMENSION = 2;            /* M from 2 to MAXDIM (16) */
+constexpr int MINDIMENSION = 2;               /* M from 2 to MAXDIM */
+constexpr std::int64_t MAXVALUES = 2147483647; /* values of a series */
 constexpr double MAXPERMUTATIONS = 1e7;
-constexpr double MAXSEED = 2147483647;     /* what every front end can pass */
-constexpr double MAXCALLS = 1e9;           /* radii x (1 + permutations) */
-constexpr int SHORTPOINTS = 500;           /* below it, asymptotic p-values over-reject */
+constexpr double MAXSEED = 2147483647;        /* what every front end can pass */
+constexpr double MAXCALLS = 1e9;              /* radii x (1 + permutations) */
+constexpr int SHORTPOINTS = 500;              /* below it, asymptotic p-values over-reject */
+/* What a run's work arrays take, about, per point of the series. */
+constexpr int BYTESPERPOINT = 42;
+
+/* The defaults of a request: M, the radius (DEFAULTSD standard
+ * deviations), the seed. */
+constexpr int DEFAULTMAXDIM = 5;
+constexpr radiuskind DEFAULTKIND = radiuskind::sd;
+constexpr double DEFAULTSD = 1.5;
+constexpr int DEFAULTSEED = 1;
+
+/* The packages' names of the radius arguments, by radiuskind. */
+constexpr const char *PACKAGERADIUS[4] = {"eps", "eps_sd", "eps_pairs", "eps_range"};
 
 /* What a front end asks for.  Numbers as given, whole or not. */
 struct bdsrequest {
-    double maxdim = 5;
-    radiuskind kind = radiuskind::sd;
-    std::vector<double> given{1.5}; /* one test per value, of the kind above */
+    double maxdim = DEFAULTMAXDIM;
+    radiuskind kind = DEFAULTKIND;
+    std::vector<double> given{DEFAULTSD}; /* one test per value, of the kind above */
     double permutations = 0;
-    double seed = 1;
+    double seed = DEFAULTSEED;
     int threads = 0;                      /* at most this many (0: every processor) */
     const std::atomic<int> *stop = nullptr; /* when set, the run gives up */
     /* after each test call (the series' own at each radius, then each
@@ -46,19 +66,38 @@ struct bdsrequest {
     std::function<void(std::int64_t)> progress;
 };
 
-/* What every front end shows.  Per radius e: given[e], eps[e], c1[e],
- * k[e]; per radius and dimension m = 2 ... M at [e * (M - 1) + m - 2]: cm,
- * stat, pvalue, rawstat (C(m) - C(1)^m), stderror (stat = rawstat /
- * stderror exactly) and, with permutations, perm. */
-struct bdsreport {
+/* The one radius kind of a run, from which of the four ways a user gave
+ * (given[kind]); DEFAULTKIND when none.  false with the one message for
+ * two or more, naming them as names.radius does. */
+bool radiuschoice(const bool given[4], const argnames &names, radiuskind *kind, std::string *error);
+
+/* What a run is, checked, before anything is counted: the series' n, M,
+ * the N = n - M + 1 measured points, the radius kind, the values given
+ * and the radii they make, permutations, seed, and whether the series is
+ * short (fewer than SHORTPOINTS points and no permutations). */
+struct runplan {
     std::int64_t n = 0;
     int M = 0, N = 0;
-    radiuskind kind = radiuskind::sd;
-    std::vector<double> given, eps, c1, k;
-    std::vector<double> cm, stat, pvalue, rawstat, stderror, perm;
+    radiuskind kind = DEFAULTKIND;
+    std::vector<double> given, eps;
     std::int64_t permutations = 0;
-    std::uint64_t seed = 1;
-    bool shortseries = false; /* fewer than SHORTPOINTS points, no permutations */
+    std::uint64_t seed = DEFAULTSEED;
+    bool shortseries = false;
+};
+
+/* Where radius e and dimension m = 2 ... M stand in a report's tables. */
+constexpr std::size_t reportat(std::size_t e, int m, int M)
+{
+    return e * static_cast<std::size_t>(M - 1) + static_cast<std::size_t>(m - 2);
+}
+
+/* What every front end shows: the plan, and per radius e: c1[e], k[e];
+ * per radius and dimension at reportat(e, m, M): cm, stat, pvalue,
+ * rawstat (C(m) - C(1)^m), stderror (stat = rawstat / stderror exactly)
+ * and, with permutations, perm. */
+struct bdsreport : runplan {
+    std::vector<double> c1, k;
+    std::vector<double> cm, stat, pvalue, rawstat, stderror, perm;
 };
 
 /* The line a front end adds to its printed result when shortseries. */
@@ -73,11 +112,9 @@ std::int64_t requestcalls(const bdsrequest &rq);
  * false with a one-line message. */
 bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *error);
 
-/* Every check of a run and its radii, without the run: the report's n, M,
- * N, kind, given, eps, permutations, seed and shortseries, for a caller
- * that counts elsewhere (the cluster front end).  false with a one-line
- * message, *out untouched. */
-bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
+/* Every check of a run on x[0 ... n - 1] and its radii, without the run.
+ * false with a one-line message, *out untouched. */
+bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
              std::string *error);
 
 enum class bdsoutcome { done, refused, stopped };
@@ -87,5 +124,61 @@ enum class bdsoutcome { done, refused, stopped };
  * stopped when the request's flag was set. */
 bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
                         std::string *error);
+
+/* How often watchedrun asks, in milliseconds. */
+constexpr int WATCHMS = 20;
+
+/* bdsreportrun, with interrupted(context) asked from the calling thread
+ * (the one the host's interrupts reach) every WATCHMS while the run goes
+ * on in a thread of its own; when it answers true, the run's stop flag is
+ * set and the call returns bdsoutcome::stopped as soon as the run has
+ * ended (its threads joined, its arrays released).  rq.stop is replaced.
+ * A small run (values times test calls under 1e5, a few milliseconds)
+ * runs on the calling thread, unwatched.  A failure of the run
+ * (std::bad_alloc) is thrown on the calling thread. */
+bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
+                      std::string *error, bool (*interrupted)(void *), void *context);
+
+/* The threads a run may use at most: every processor this process may run
+ * on, capped by the environment's VELMORA_THREADS. */
+int runthreads();
+
+/* The parts of a run that a cluster spreads over its workers, each
+ * checked as a run checks its request and series (false with a one-line
+ * message naming the arguments as names does, nothing written).  The
+ * parts' counts are integers: added up in any order they are the whole
+ * run's, and the report from them is the run's, bit for bit. */
+
+/* [0, N) cut into at most `parts` ranges [r0, r1) of rows that hold about
+ * the same number of pairs (row i holds the N - 1 - i pairs (i, j), j > i);
+ * none empty. */
+std::vector<std::pair<int, int>> rowranges(int N, std::int64_t parts);
+
+/* t[0 ... M - 1]: the close pairs (i, j), r0 <= i < r1, i < j < N, of each
+ * dimension 1 ... M of x[0 ... n - 1] at radius eps, N = n - M + 1, on at
+ * most `threads` threads (0: runthreads()). */
+bool rangecounts(const double *x, std::int64_t n, double maxdim, double eps, std::int64_t r0, std::int64_t r1,
+                 int threads, const argnames &names, std::vector<std::int64_t> *t, std::string *error);
+
+/* The sums of the run at radius eps (N, S1, S2 as double and exactly); t
+ * is left zero. */
+bool seriessums(const double *x, std::int64_t n, double maxdim, double eps, const argnames &names, fkccounts *out,
+                std::string *error);
+
+/* The report of a plan from the counts of each of its radii added up over
+ * the whole triangle (counts[e]: the sums and t[1 ... M]), and, when hits
+ * is not null, the reorderings' counts added up over all
+ * plan.permutations reorderings (at reportat(e, m, M)).  false when the
+ * counts do not fit the plan. */
+bool countsreport(const runplan &plan, const std::vector<fkccounts> &counts, const std::vector<std::int64_t> *hits,
+                  bdsreport *out, std::string *error);
+
+/* #{b : |W_b| >= |W|} at reportat(e, m, M), over the reorderings first ...
+ * first + count - 1 of the run on x[0 ... n - 1] at the radii eps with
+ * this seed (those of bdsreportrun), w the series' own statistic (a
+ * report's stat), on at most `threads` threads. */
+bool reorderingcounts(const double *x, std::int64_t n, double maxdim, const std::vector<double> &eps,
+                      const std::vector<double> &w, double seed, std::int64_t first, std::int64_t count, int threads,
+                      const argnames &names, std::vector<std::int64_t> *hits, std::string *error);
 
 #endif

@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
+#include "splitmix.h"
 
 namespace {
 
@@ -80,16 +83,9 @@ u64 cut(const std::vector<double> &y, double v, bool orequal, std::vector<int> *
     return count;
 }
 
-/* splitmix64, for the sample positions */
-struct Stream {
-    u64 state = 0x243F6A8885A308D3ull;
-    u64 next()
-    {
-        u64 z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+/* The stream of the sample positions. */
+struct Stream : splitmix64 {
+    Stream() : splitmix64{0x243F6A8885A308D3ull} {}
 };
 
 /* The windows of the rows and what lies outside them: `below` entries left

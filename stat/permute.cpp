@@ -22,21 +22,12 @@
 #include <utility>
 
 #include "bds.h"
+#include "splitmix.h"
 
 namespace {
 
-constexpr std::uint64_t GAMMA = 0x9E3779B97F4A7C15ull;
-
-struct rng {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += GAMMA);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-};
+constexpr std::uint64_t GAMMA = SPLITMIXGAMMA;
+using rng = splitmix64;
 
 /* The swap partners of one shuffle of n values, drawn from the stream
  * after `at` draws: j[n - i] for i = n ... 2, uniform on 0 ... i - 1

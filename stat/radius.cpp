@@ -35,21 +35,6 @@ double range(const double *x, int n)
     return *hi - *lo;
 }
 
-/* "" when the series serves the kind, else why not. */
-std::string unfit(radiuskind kind, const double *x, int n, int N, const std::string &option)
-{
-    if (kind == radiuskind::eps)
-        return "";
-    if (n < 2)
-        return option + " needs a series of 2 values or more, not " + std::to_string(n);
-    for (int i = 0; i < n; i++)
-        if (!std::isfinite(x[i]))
-            return option + " needs finite values; value " + std::to_string(i + 1) + " is " + shortest(x[i]);
-    if (kind == radiuskind::pairs && (N < 2 || N > n))
-        return option + " needs from 2 to " + std::to_string(n) + " measured points, not " + std::to_string(N);
-    return "";
-}
-
 /* The radius for one value v, fine for its kind, and the scale (standard
  * deviation or range) where it has one; NaN when memory runs out. */
 double one(radiuskind kind, double v, const double *x, int N, double scale)
@@ -107,11 +92,6 @@ bool radii(radiuskind kind, const std::vector<double> &given, const double *x, i
 {
     if (!radiusvalues(kind, given, option, error))
         return false;
-    std::string why = unfit(kind, x, n, N, option);
-    if (!why.empty()) {
-        *error = why;
-        return false;
-    }
     double scale = kind == radiuskind::sd ? samplesd(x, n) : kind == radiuskind::range ? range(x, n) : 0;
     std::vector<double> out;
     for (double v : given) {

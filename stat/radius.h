@@ -18,12 +18,16 @@
  *          eps = F (max - min), which must be finite, as the range must. */
 enum class radiuskind { eps, sd, pairs, range };
 
+/* The kinds' names, as every front end spells them, by radiuskind. */
+constexpr const char *KINDNAMES[4] = {"eps", "sd", "pairs", "range"};
+
 /* The radii for the values in `given`, one each, into *eps; false with a
  * one-line message in *error, and *eps untouched, when the list is empty or
  * a value breaks its rule.  The message names the option as `option` (as
  * the front end spells it) and the value in its shortest decimal.  x holds
- * the n values of the series, all finite; its first N are the measured
- * points (2 <= N <= n, needed for pairs only). */
+ * the n >= 2 values of the series, all finite (the front-end core's
+ * checks); its first N are the measured points (2 <= N <= n, needed for
+ * pairs only). */
 bool radii(radiuskind kind, const std::vector<double> &given, const double *x, int n, int N,
            const std::string &option, std::vector<double> *eps, std::string *error);
 

@@ -1,5 +1,5 @@
 /* The interruptible run: the work thread and the calling thread's watch. */
-#include "watch.h"
+#include "frontend.h"
 
 #include <atomic>
 #include <chrono>

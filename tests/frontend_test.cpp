@@ -11,7 +11,6 @@
 #include "../stat/bds.h"
 #include "../stat/frontend.h"
 #include "../stat/permute.h"
-#include "../stat/watch.h"
 #include "capture.h"
 #include "hooks.h"
 #include "oracle.h"

@@ -194,7 +194,7 @@ TEST(Radii, FromEachKind)
 TEST(Radii, Refusals)
 {
     std::vector<double> x = {1, 2, 3, 4, 9, -1}, huge = {1.7e308, -1.7e308, 1.7e308, -1.7e308, 1.7e308, -1.7e308},
-                        wide = {0, 1e300, 5e299, 0, 1e300, 2e299}, nonfinite = {1, 2, NAN, 4, 5, 6};
+                        wide = {0, 1e300, 5e299, 0, 1e300, 2e299};
     struct Case {
         radiuskind kind;
         std::vector<double> given;
@@ -226,11 +226,9 @@ TEST(Radii, Refusals)
          "--eps-pairs nan is not a share of pairs (a number between 0 and 1)"},
         {radiuskind::pairs, {INFINITY}, x, 5, "--eps-pairs",
          "--eps-pairs inf is not a share of pairs (a number between 0 and 1)"},
-        {radiuskind::pairs, {0.5}, x, 1, "--eps-pairs", "--eps-pairs needs from 2 to 6 measured points, not 1"},
         {radiuskind::pairs, {0.3, 0.9}, huge, 5, "--eps-pairs",
          "--eps-pairs 0.9 is reached at the distance inf between two points, not a radius (a finite number of zero "
          "or more)"},
-        {radiuskind::pairs, {0.5}, nonfinite, 5, "--eps-pairs", "--eps-pairs needs finite values; value 3 is nan"},
         {radiuskind::range, {0}, x, 5, "--eps-range",
          "--eps-range 0 is not a fraction of the range (a finite number above 0)"},
         {radiuskind::range, {-2}, x, 5, "eps_range",

@@ -4,6 +4,7 @@ killed mid-run, and the errors that end a run without a result."""
 from __future__ import annotations
 
 import dataclasses
+import inspect
 import os
 import signal
 import subprocess
@@ -104,7 +105,7 @@ def test_permutation_pvalues_as_one_machine(client):
 @pytest.mark.parametrize("N", [3, 4, 10, 1001, 10**5])
 @pytest.mark.parametrize("tasks", [1, 3, 17, 2**31 - 1])
 def test_ranges_cover_the_rows_with_even_pairs(N, tasks):
-    parts = vd.ranges(N, tasks)
+    parts = [tuple(r) for r in velmora._core.ranges(N, tasks)]
     assert parts[0][0] == 0 and parts[-1][1] == N and len(parts) <= tasks
     assert all(a < b and b == c for (a, b), (c, _) in zip(parts, parts[1:] + [(N, None)]))
     pairs = [(b - a) * (2 * N - a - b - 1) // 2 for a, b in parts]  # row i holds N - 1 - i
@@ -210,3 +211,9 @@ def test_import_velmora_leaves_dask_alone():
     code = "import sys, velmora; print(sorted(m for m in sys.modules if m.split('.')[0] in ('dask', 'distributed')))"
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert done.stdout.strip() == "[]"
+
+
+def test_signature_shows_the_cores_defaults():
+    got = {name: p.default for name, p in inspect.signature(vd.bds_test).parameters.items()}
+    want = {name: p.default for name, p in inspect.signature(velmora.bds_test).parameters.items()}
+    assert {k: v for k, v in got.items() if k in want} == want

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import ast
 import csv
+import inspect
 import warnings
 from pathlib import Path
 
@@ -202,6 +203,23 @@ def test_short_series_note(n, permutations, short):
 def test_stub_names_the_extension_functions():
     stub = Path(velmora.__file__).with_name("_core.pyi")
     tree = ast.parse(stub.read_text())
-    typed = {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
+    # functions and classes; a TypedDict is a shape of the stub's own
+    typed = {node.name for node in tree.body if isinstance(node, ast.FunctionDef)
+             or (isinstance(node, ast.ClassDef) and not any(getattr(b, "id", "") == "TypedDict" for b in node.bases))}
     assert typed == {name for name in dir(velmora._core) if callable(getattr(velmora._core, name))
                      and not name.startswith("_")}
+
+
+def defaults(f):
+    return {name: p.default for name, p in inspect.signature(f).parameters.items()}
+
+
+def test_signatures_show_the_cores_defaults():
+    core = velmora._core
+    test, familiar = defaults(velmora.bds_test), defaults(velmora.bds)
+    assert (test["max_dim"], test["seed"], test["permutations"]) == (core.DEFAULT_MAX_DIM, core.DEFAULT_SEED, 0)
+    assert familiar["distance"] == core.DEFAULT_SD and core.DEFAULT_KIND == "sd"
+    assert tuple(name for name in test if name.startswith("eps")) == core.RADIUS_NAMES
+    # the docstrings show the core's numbers
+    assert f"{core.MIN_DIM} ... {core.MAX_DIM}" in velmora.bds_test.__doc__
+    assert f"about {core.BYTES_PER_POINT} bytes" in velmora.bds.__doc__

@@ -21,6 +21,7 @@ Radius = Union[float, Sequence[float], np.ndarray]
 _FAMILIAR = ("epsilon", "distance", "eps_pairs", "eps_range")
 
 
+@_checks.limits
 def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
         distance: float = 1.5) -> Tuple[np.ndarray, np.ndarray]:
     """The BDS test of independence of a series.
@@ -38,11 +39,11 @@ def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
         At least max_dim + 2 values.  None, pandas' NA and the masked
         values of a masked array are missing values, refused as NaN is.
     max_dim : int, default 2
-        The largest embedding dimension, 2 ... 16.
+        The largest embedding dimension, {MIN_DIM} ... {MAX_DIM}.
     epsilon : float, optional
         The radius in the series' units, zero or more.  Two m-histories are
         close when every coordinate differs by at most epsilon.
-    distance : float, default 1.5
+    distance : float, default {DEFAULT_SD}
         Without epsilon, the radius is distance times the sample standard
         deviation of x (divisor n - 1); with epsilon it is not used.
 
@@ -61,13 +62,13 @@ def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
     ValueError
         For a series that is not 1-D, holds NaN, infinity or a missing
         value, or has fewer than max_dim + 2 values; max_dim outside
-        2 ... 16; a radius that is negative or not finite.  The message
+        {MIN_DIM} ... {MAX_DIM}; a radius that is negative or not finite.  The message
         names the argument and the value.
     TypeError
         For values, a max_dim or a radius that are not numbers (a bool is
         not taken for an integer).
     MemoryError
-        When the work arrays (about 42 bytes per value) cannot be had.
+        When the work arrays (about {BYTES_PER_POINT} bytes per value) cannot be had.
 
     See Also
     --------
@@ -86,10 +87,11 @@ def bds(x: Any, max_dim: int = 2, epsilon: Optional[float] = None,
     m = _checks.integer(max_dim, "max_dim")
     kind, value, name = ("sd", distance, "distance") if epsilon is None else ("eps", epsilon, "epsilon")
     given, _ = _checks.radii(value, name, single=True)
-    r = _run(values, m, kind, given, False, 0, 1, names=_FAMILIAR)
+    r = _run(values, m, kind, given, False, 0, _core.DEFAULT_SEED, names=_FAMILIAR)
     return np.squeeze(np.array(r.stat)), np.squeeze(np.array(r.pvalue))
 
 
+@_checks.limits
 def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: Optional[Radius] = None,
              eps_pairs: Optional[Radius] = None, eps_range: Optional[Radius] = None,
              permutations: int = 0, seed: int = 1) -> BdsResult:
@@ -99,7 +101,7 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     N = n - max_dim + 1 points, the first N of the series.
 
     The radius is chosen by at most one of eps, eps_sd, eps_pairs and
-    eps_range (two together are refused); without any, it is 1.5 standard
+    eps_range (two together are refused); without any, it is {DEFAULT_SD} standard
     deviations.  Each takes a number or a 1-D sequence, which gives one row
     of results per value.
 
@@ -107,13 +109,13 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     ----------
     x : array_like
         The series, as for `bds`: at least max_dim + 2 finite real numbers.
-    max_dim : int, default 5
-        The largest embedding dimension, 2 ... 16.
+    max_dim : int, default {DEFAULT_MAX_DIM}
+        The largest embedding dimension, {MIN_DIM} ... {MAX_DIM}.
     eps : float or sequence of float, optional
         The radius in the series' units, zero or more.
     eps_sd : float or sequence of float, optional
         The radius as multiples of the sample standard deviation of x
-        (divisor n - 1), zero or more; 1.5 when no radius is given.
+        (divisor n - 1), zero or more; {DEFAULT_SD} when no radius is given.
     eps_pairs : float or sequence of float, optional
         The radius as the share P, 0 < P < 1, of the N (N - 1) / 2 pairs of
         the measured points that lie within it: the least distance between
@@ -121,10 +123,10 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     eps_range : float or sequence of float, optional
         The radius as a fraction F > 0 of the range, max - min, of x.
     permutations : int, default 0
-        B > 0 (at most 10,000,000) adds permutation p-values over B random
+        B > 0 (at most {MAX_PERMUTATIONS:,}) adds permutation p-values over B random
         reorderings of x, the same reorderings for every radius.
-    seed : int, default 1
-        The seed of the reorderings, 0 ... 2147483647, as in every front
+    seed : int, default {DEFAULT_SEED}
+        The seed of the reorderings, 0 ... {MAX_SEED}, as in every front
         end (earlier releases took up to 2**64 - 1).  The same seed
         gives the same p-values as the command-line program's ``--seed``.
 
@@ -134,7 +136,7 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
         stat, pvalue, perm_pvalue, eps, eps_kind, eps_given, eps_sd,
         max_dim, n, points, c1, cm, k, raw_stat, std_err, short_series and
         note; see `BdsResult` for their shapes.  Its repr is a table, which
-        for fewer than 500 points without permutations ends with a line
+        for fewer than {SHORT_POINTS} points without permutations ends with a line
         saying that the asymptotic p-values reject too often there.
 
     Raises
@@ -143,8 +145,8 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
         As for `bds`; for two radius arguments together, a share not
         strictly between 0 and 1, a fraction not above 0, a radius that is
         not finite (a standard deviation or a range that overflows), a
-        number of permutations or a seed out of range, or more than 10**9
-        test calls (radii times 1 + permutations).
+        number of permutations or a seed out of range, or more than
+        {MAX_CALLS:,} test calls (radii times 1 + permutations).
     TypeError
         For arguments that are not numbers, and a bool for permutations or
         seed.

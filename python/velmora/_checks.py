@@ -1,7 +1,7 @@
 """The arguments of bds and bds_test in Python's terms: conversion of
-Python's and numpy's types and shapes into the numbers the core takes, and
-the choice of one way of giving the radius.  Every limit and its message
-(dimensions, finite values, radii, permutations, seed) is the core's."""
+Python's and numpy's types and shapes into the numbers the core takes.
+Every limit, default and rule and its message (dimensions, finite values,
+radii and the one way of giving them, permutations, seed) is the core's."""
 from __future__ import annotations
 
 import math
@@ -12,13 +12,21 @@ from typing import Any, NamedTuple, Optional
 
 import numpy as np
 
+from . import _core
+
 REAL = "biuf"  # numpy kinds converted to float64: bool, signed, unsigned, float
 
-# The radius arguments of bds_test, as the core's kinds 'eps', 'sd',
-# 'pairs' and 'range' are spelt; the core's messages name them so.
-NAMES = ("eps", "eps_sd", "eps_pairs", "eps_range")
-KINDS = ("eps", "sd", "pairs", "range")
-DEFAULT = ("sd", 1.5)
+# The radius arguments of bds_test by the core's kinds, as the core names
+# them in its messages.
+NAMES = _core.RADIUS_NAMES
+KINDS = _core.KINDS
+
+
+def limits(f: Any) -> Any:
+    """f, its docstring's {NAME} fields filled in with the core's limits
+    and defaults (velmora._core.NAME)."""
+    f.__doc__ = f.__doc__.format(**{k: getattr(_core, k) for k in dir(_core) if k.isupper()})
+    return f
 
 
 def _missing(v: Any) -> bool:
@@ -108,15 +116,13 @@ def radii(value: Any, name: str, single: bool = False) -> tuple[list[float], boo
 
 
 def choice(given: dict[str, Optional[Any]]) -> tuple[str, Any, str]:
-    """The one radius argument given (name: value, None when not given) as
-    (kind, value, name); multiples of the standard deviation by default."""
-    chosen = [name for name, v in given.items() if v is not None]
-    if len(chosen) > 1:
-        raise ValueError(f"give one of {', '.join(NAMES[:-1])} and {NAMES[-1]}, not {' and '.join(chosen)}")
-    if not chosen:
-        return DEFAULT[0], DEFAULT[1], NAMES[KINDS.index(DEFAULT[0])]
-    name = chosen[0]
-    return KINDS[NAMES.index(name)], given[name], name
+    """The one radius argument given (name: value, None when not given; in
+    the order of the core's kinds) as (kind, value, name); the core's
+    default radius when none is."""
+    kind = _core.radius_kind([v is not None for v in given.values()], tuple(given))
+    name = list(given)[KINDS.index(kind)]
+    value = given[name]
+    return kind, _core.DEFAULT_SD if value is None else value, name
 
 
 class Arguments(NamedTuple):

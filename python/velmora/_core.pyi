@@ -6,24 +6,37 @@ import numpy.typing as npt
 
 __version__: str
 
-class Plan(TypedDict):
-    """A run's checks and radii without the run."""
+Kind = Literal["eps", "sd", "pairs", "range"]
+
+MIN_DIM: int
+MAX_DIM: int
+MAX_VALUES: int
+MAX_PERMUTATIONS: int
+MAX_SEED: int
+MAX_CALLS: int
+SHORT_POINTS: int
+BYTES_PER_POINT: int
+DEFAULT_MAX_DIM: int
+DEFAULT_KIND: Kind
+DEFAULT_SD: float
+DEFAULT_SEED: int
+KINDS: tuple[str, str, str, str]
+RADIUS_NAMES: tuple[str, str, str, str]
+
+class Report(TypedDict):
+    """One run: its plan's fields, then per radius 1-D arrays and per radius
+    and m arrays of shape (radii, max_dim - 1)."""
 
     n: int
     max_dim: int
     points: int
-    kind: Literal["eps", "sd", "pairs", "range"]
+    kind: Kind
     given: npt.NDArray[np.float64]
     eps: npt.NDArray[np.float64]
     permutations: int
     seed: int
     short_series: bool
     note: Optional[str]
-
-class Report(Plan):
-    """One run: the plan's fields, then per radius 1-D arrays and per radius
-    and m arrays of shape (radii, max_dim - 1)."""
-
     c1: npt.NDArray[np.float64]
     k: npt.NDArray[np.float64]
     cm: npt.NDArray[np.float64]
@@ -33,39 +46,64 @@ class Report(Plan):
     std_err: npt.NDArray[np.float64]
     perm_pvalue: Optional[npt.NDArray[np.float64]]
 
+class Plan:
+    """A run's checks and radii without the run."""
+
+    @property
+    def n(self) -> int: ...
+    @property
+    def max_dim(self) -> int: ...
+    @property
+    def points(self) -> int: ...
+    @property
+    def kind(self) -> Kind: ...
+    @property
+    def given(self) -> list[float]: ...
+    @property
+    def eps(self) -> list[float]: ...
+    @property
+    def permutations(self) -> int: ...
+    @property
+    def seed(self) -> int: ...
+    @property
+    def short_series(self) -> bool: ...
+
+def radius_kind(given: Sequence[bool], names: Sequence[str] = ...) -> Kind: ...
+def threads() -> int: ...
 def run(
     x: npt.ArrayLike,
     max_dim: float,
-    kind: Literal["eps", "sd", "pairs", "range"],
+    kind: Kind,
     given: Sequence[float],
     permutations: float,
     seed: float,
-    names: Sequence[str] = ("eps", "eps_sd", "eps_pairs", "eps_range"),
+    names: Sequence[str] = ...,
 ) -> Report: ...
 def plan(
     x: npt.ArrayLike,
     max_dim: float,
-    kind: Literal["eps", "sd", "pairs", "range"],
+    kind: Kind,
     given: Sequence[float],
     permutations: float,
     seed: float,
-    names: Sequence[str] = ("eps", "eps_sd", "eps_pairs", "eps_range"),
+    names: Sequence[str] = ...,
 ) -> Plan: ...
-def samplesd(x: npt.ArrayLike) -> float: ...
-def threads() -> int: ...
-def rowcounts(x: npt.ArrayLike, max_dim: int, eps: float, r0: int, r1: int, threads: int = 0) -> list[int]: ...
-def sums(x: npt.ArrayLike, max_dim: int, eps: float) -> tuple[int, int, float, int, int]: ...
-def fromcounts(
-    N: int, s1: int, s2: float, s2lo: int, s2hi: int, t: Sequence[int], max_dim: int
-) -> tuple[list[float], list[float], float, list[float], float, list[float], list[float]]: ...
+def ranges(N: int, parts: int) -> list[tuple[int, int]]: ...
+def rowcounts(x: npt.ArrayLike, max_dim: float, eps: float, r0: int, r1: int, threads: int = 0) -> list[int]: ...
+def sums(x: npt.ArrayLike, max_dim: float, eps: float) -> tuple[int, int, float, int, int]: ...
 def permcounts(
     x: npt.ArrayLike,
-    max_dim: int,
+    max_dim: float,
     eps: Sequence[float],
     w: Sequence[float],
-    seed: int,
+    seed: float,
     first: int,
     count: int,
     threads: int = 0,
 ) -> list[int]: ...
-def permfromcounts(hits: Sequence[int], permutations: int, w: Sequence[float]) -> list[float]: ...
+def fromcounts(
+    plan: Plan,
+    sums: Sequence[tuple[int, int, float, int, int]],
+    t: Sequence[Sequence[int]],
+    hits: Optional[Sequence[int]] = None,
+) -> Report: ...

@@ -83,14 +83,11 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Any = None, eps_sd: Any = None, e
         propagates.  No partial result is ever returned.
     """
     a = _checks.testarguments(x, max_dim, (eps, eps_sd, eps_pairs, eps_range), permutations, seed)
-    report = _core.plan(a.values, _checks.number(a.max_dim), a.kind, list(a.given), _checks.number(a.permutations),
-                        _checks.number(a.seed), _checks.NAMES)
+    plan = _core.plan(a.values, _checks.number(a.max_dim), a.kind, list(a.given), _checks.number(a.permutations),
+                      _checks.number(a.seed), _checks.NAMES)
     parts = None if tasks is None else bounded(tasks, "tasks", 1, 2**31 - 1)
     again = bounded(retries, "retries", 0, 100)
-    report.update(spread(Run(current(client), again), a.values, int(report["max_dim"]),
-                         [float(e) for e in report["eps"]], int(report["permutations"]), int(report["seed"]),
-                         parts))
-    return fromreport(report, a.rows)
+    return fromreport(spread(Run(current(client), again), a.values, plan, parts), a.rows)
 
 
 def bounded(value: Any, name: str, lo: int, hi: int) -> int:
@@ -101,13 +98,12 @@ def bounded(value: Any, name: str, lo: int, hi: int) -> int:
     return v
 
 
-def spread(run: "Run", x: np.ndarray, m: int, radii: list[float], B: int, seed: int,
-           tasks: Optional[int]) -> dict:
-    """The test of x at every radius, its pair counts and its reorderings
-    done by the cluster's workers: the report's counted fields."""
+def spread(run: "Run", x: np.ndarray, plan: Any, tasks: Optional[int]) -> dict:
+    """The report of the plan's run on x: its sums, pair counts and
+    reorderings counted by the cluster's workers, added up here."""
     hosts = threads(run.client)
-    N = x.size - m + 1
-    parts = ranges(N, tasks if tasks is not None else RANGES * sum(hosts.values()))
+    m, radii = plan.max_dim, plan.eps
+    parts = _core.ranges(plan.points, tasks if tasks is not None else RANGES * sum(hosts.values()))
     with run:
         data = run.scatter(x)
         for e in radii:
@@ -115,20 +111,17 @@ def spread(run: "Run", x: np.ndarray, m: int, radii: list[float], B: int, seed: 
             for r0, r1 in parts:
                 run.submit("rows", rowtask, data, m, e, r0, r1, hosts)
         done = iter(run.gather())
-        tests = []
+        sums, t = [], []
         for _ in radii:
-            sums, rows = next(done), [next(done) for _ in parts]
-            tests.append(_core.fromcounts(*sums, [sum(t) for t in zip(*rows)], m))
-        w = [v for t in tests for v in t[0]]
-        perm = None
-        if B > 0:
-            for first, count in batches(B, BATCHES * sum(hosts.values())):
-                run.submit("perm", permtask, data, m, radii, w, seed, first, count, hosts)
-            hits = [sum(h) for h in zip(*run.gather())]
-            perm = np.reshape(_core.permfromcounts(hits, B, w), (len(radii), m - 1))
-    stat, pvalue, c1, cm, k, raw, se = (np.array(column, dtype=np.float64) for column in zip(*tests))
-    return {"stat": stat, "pvalue": pvalue, "perm_pvalue": perm, "c1": c1, "cm": cm, "k": k, "raw_stat": raw,
-            "std_err": se}
+            sums.append(next(done))
+            t.append([sum(c) for c in zip(*[next(done) for _ in parts])])
+        report = _core.fromcounts(plan, sums, t)
+        if plan.permutations > 0:
+            w = [float(v) for v in report["stat"].reshape(-1)]
+            for first, count in batches(plan.permutations, BATCHES * sum(hosts.values())):
+                run.submit("perm", permtask, data, m, radii, w, plan.seed, first, count, hosts)
+            report = _core.fromcounts(plan, sums, t, [sum(h) for h in zip(*run.gather())])
+    return report
 
 
 def current(client: Any) -> "distributed.Client":
@@ -155,26 +148,6 @@ def threads(client: "distributed.Client") -> dict[str, int]:
         raise RuntimeError("the cluster has no workers: start some, or wait for them with "
                            "client.wait_for_workers(n)")
     return hosts
-
-
-def ranges(N: int, tasks: int) -> list[tuple[int, int]]:
-    """[0, N) cut into at most `tasks` ranges of rows that hold about the
-    same number of pairs: row i holds the N - 1 - i pairs (i, j), j > i."""
-    total, tasks = N * (N - 1) // 2, min(tasks, N)
-
-    def before(r: int) -> int:
-        """The pairs of rows 0 ... r - 1."""
-        return r * (N - 1) - r * (r - 1) // 2
-
-    cuts = [0]
-    for q in range(1, tasks):
-        want, lo, hi = q * total // tasks, cuts[-1], N
-        while lo < hi:  # the first row r with before(r) >= want
-            mid = (lo + hi) // 2
-            lo, hi = (mid + 1, hi) if before(mid) < want else (lo, mid)
-        cuts.append(lo)
-    cuts.append(N)
-    return [(a, b) for a, b in zip(cuts, cuts[1:]) if a < b]
 
 
 def batches(B: int, parts: int) -> list[tuple[int, int]]:

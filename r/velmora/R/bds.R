@@ -33,20 +33,19 @@ checkvalues <- function(v, name) {
   as.double(v)
 }
 
-# The radius arguments, as the core's kinds are spelt.
-radiuskinds <- c(eps = "eps", eps_sd = "sd", eps_pairs = "pairs", eps_range = "range")
+# The core's limits, defaults and names, as a list (maxdim, defaultsd,
+# kinds, radiusnames, ...).
+corefacts <- function() .Call(C_facts)
 
-# The one radius argument given (a list of them, NULL when not given):
-# its kind, values and name; 1.5 standard deviations when none is.
+# The one radius argument given (a list of eps, eps_sd, eps_pairs and
+# eps_range, NULL when not given): its kind, values and name; the core's
+# rule and default.
 choose <- function(given) {
-  given <- given[!vapply(given, is.null, logical(1L))]
-  if (length(given) > 1L)
-    stop(sprintf("give one of eps, eps_sd, eps_pairs and eps_range, not %s",
-                 paste(names(given), collapse = " and ")), call. = FALSE)
-  if (!length(given))
-    given <- list(eps_sd = 1.5)
-  name <- names(given)
-  list(kind = unname(radiuskinds[name]), given = checkvalues(given[[1L]], name))
+  facts <- corefacts()
+  chosen <- !vapply(given, is.null, logical(1L))
+  kind <- .Call(C_radiuskind, chosen)
+  name <- facts$radiusnames[facts$kinds == kind]
+  list(kind = kind, given = checkvalues(if (chosen[[name]]) given[[name]] else facts$defaultsd, name))
 }
 
 # Row labels for the radii: 6 significant digits, or as many more as it

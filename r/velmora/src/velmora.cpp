@@ -1,6 +1,7 @@
-/* The package's one native routine, C_bds: one run of the front-end core
+/* The package's native routines: C_bds, one run of the front-end core
  * (stat/frontend.h), which holds every limit and message, the radius
- * rules, the statistic and the p-values.
+ * rules, the statistic and the p-values; C_radiuskind, the core's rule of
+ * one radius argument; C_facts, the core's limits, defaults and names.
  *
  * R's errors jump over C++ frames, so no R error is raised while a C++
  * object is alive: the request is checked and the run made inside C++
@@ -22,13 +23,11 @@
 #include <string>
 
 #include "stat/frontend.h"
-#include "stat/watch.h"
 
 namespace {
 
-const argnames NAMES{"x", 1, "m", {"eps", "eps_sd", "eps_pairs", "eps_range"}, "permutations", "seed",
-                     "permutations = 999"};
-const char *const KINDS[] = {"eps", "sd", "pairs", "range"};
+const argnames NAMES{"x", 1, "m", {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]},
+                     "permutations", "seed", "permutations = 999"};
 
 /* A message for R, kept in a plain buffer that outlives the C++ frames. */
 struct Why {
@@ -100,7 +99,7 @@ void copy(const bdsreport &r, const Out &out)
         out.c1[e] = r.c1[e];
         out.k[e] = r.k[e];
         for (std::size_t d = 0; d < D; d++) {
-            std::size_t from = e * D + d, to = e + d * R;
+            std::size_t from = reportat(e, static_cast<int>(d) + 2, r.M), to = e + d * R;
             out.cm[to] = r.cm[from];
             out.w[to] = r.stat[from];
             out.p[to] = r.pvalue[from];
@@ -129,7 +128,7 @@ bdsoutcome run(const Args &a, const Out &out, Why *why)
     } catch (const std::bad_alloc &) {
         std::snprintf(why->text, sizeof why->text,
                       "not enough memory for a series of %.0f values (the work arrays take about %.0f MB)",
-                      static_cast<double>(a.n), static_cast<double>(a.n) * 42 / 1e6);
+                      static_cast<double>(a.n), static_cast<double>(a.n) * BYTESPERPOINT / 1e6);
     } catch (const std::exception &e) {
         why->set(e.what());
     }
@@ -167,7 +166,7 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, 
            REAL(seed)[0]};
     const char *k = CHAR(STRING_ELT(kind, 0));
     for (int i = 0; i < 4; i++)
-        if (std::strcmp(k, KINDS[i]) == 0)
+        if (std::strcmp(k, KINDNAMES[i]) == 0)
             a.kind = i;
     if (a.kind < 0)
         Rf_error("C_bds: kind must be eps, sd, pairs or range");
@@ -214,9 +213,69 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, 
     return res;
 }
 
+/* given: for eps, eps_sd, eps_pairs and eps_range whether it was given
+ * (logical); the kind of the one given ("sd" for none), or an R error with
+ * the core's message. */
+extern "C" SEXP C_radiuskind(SEXP given)
+{
+    if (TYPEOF(given) != LGLSXP || Rf_length(given) != 4)
+        Rf_error("C_radiuskind: given must be 4 logicals");
+    bool chosen[4];
+    for (int i = 0; i < 4; i++)
+        chosen[i] = LOGICAL(given)[i] == TRUE;
+    Why why;
+    radiuskind kind = DEFAULTKIND;
+    bool fine = false;
+    try {
+        std::string error;
+        fine = radiuschoice(chosen, NAMES, &kind, &error);
+        why.set(error);
+    } catch (const std::bad_alloc &) {
+        why.set("not enough memory");
+    }
+    if (!fine)
+        Rf_error("%s", why.text);
+    return Rf_mkString(KINDNAMES[static_cast<int>(kind)]);
+}
+
+/* The core's limits, defaults and names, as a named list. */
+extern "C" SEXP C_facts()
+{
+    struct Fact {
+        const char *name;
+        double value;
+    } const facts[] = {{"mindim", MINDIMENSION},      {"maxdim", MAXDIM},
+                       {"maxvalues", static_cast<double>(MAXVALUES)}, {"maxpermutations", MAXPERMUTATIONS},
+                       {"maxseed", MAXSEED},          {"maxcalls", MAXCALLS},
+                       {"shortpoints", SHORTPOINTS},  {"bytesperpoint", BYTESPERPOINT},
+                       {"defaultmaxdim", DEFAULTMAXDIM}, {"defaultsd", DEFAULTSD},
+                       {"defaultseed", DEFAULTSEED}};
+    const int F = sizeof facts / sizeof facts[0];
+    SEXP out = PROTECT(Rf_allocVector(VECSXP, F + 3));
+    Rf_setAttrib(out, R_NamesSymbol, Rf_allocVector(STRSXP, F + 3));
+    for (int i = 0; i < F; i++)
+        element(out, i, facts[i].name, Rf_ScalarReal(facts[i].value));
+    element(out, F, "defaultkind", Rf_mkString(KINDNAMES[static_cast<int>(DEFAULTKIND)]));
+    SEXP kinds = element(out, F + 1, "kinds", Rf_allocVector(STRSXP, 4));
+    SEXP radius = element(out, F + 2, "radiusnames", Rf_allocVector(STRSXP, 4));
+    for (int i = 0; i < 4; i++) {
+        SET_STRING_ELT(kinds, i, Rf_mkChar(KINDNAMES[i]));
+        SET_STRING_ELT(radius, i, Rf_mkChar(PACKAGERADIUS[i]));
+    }
+    UNPROTECT(1);
+    return out;
+}
+
 /* through void (*)(), which converts to and from every function type */
+template <typename F> DL_FUNC routine(F *f)
+{
+    return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(f));
+}
+
 static const R_CallMethodDef calls[] = {
-    {"C_bds", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&C_bds)), 6},
+    {"C_bds", routine(&C_bds), 6},
+    {"C_radiuskind", routine(&C_radiuskind), 1},
+    {"C_facts", routine(&C_facts), 0},
     {nullptr, nullptr, 0},
 };
 

@@ -1,5 +1,5 @@
 /* The notes on radii that decide every pair. */
-#include "radius.h"
+#include "degenerate.h"
 
 #include <algorithm>
 #include <cmath>

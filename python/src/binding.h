@@ -1,0 +1,50 @@
+/* What the parts of velmora._core share: the series as the core takes it,
+ * the Python names of the arguments, the report as a dict, and the three
+ * parts that make the module. */
+#ifndef VELMORA_PYTHON_BINDING_H
+#define VELMORA_PYTHON_BINDING_H
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "../../stat/frontend.h"
+
+namespace py = pybind11;
+
+using Series = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+/* The radius arguments' names as a call spells them, for messages. */
+using Radiusnames = std::array<std::string, 4>;
+
+/* The package's default spelling of the radius arguments. */
+Radiusnames packagenames();
+
+/* The values of a one-dimensional series. */
+std::vector<double> values(const Series &x);
+
+/* The core's names for messages; they point into radius, which must
+ * outlive them. */
+argnames pythonnames(const Radiusnames &radius);
+
+/* A kind's name as the core spells it, and back (ValueError for another). */
+const char *kindname(radiuskind kind);
+radiuskind kindof(const std::string &kind);
+
+/* The report as a dict: the plan's fields (n, max_dim, points, kind,
+ * given, eps, permutations, seed, short_series, note), then per radius
+ * 1-D arrays and per radius and m arrays of one row per radius. */
+py::dict reportdict(const bdsreport &r, const argnames &names);
+
+/* The limits, defaults and spellings of the core, as the module's
+ * constants. */
+void addfacts(py::module_ &mod);
+/* run: the test on this machine. */
+void addlocal(py::module_ &mod);
+/* plan, the parts a cluster spreads, and the report from their counts. */
+void addcluster(py::module_ &mod);
+
+#endif

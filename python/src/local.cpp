@@ -1,0 +1,53 @@
+/* velmora._core.run: one test on this machine, interruptible. */
+#include <pybind11/stl.h>
+
+#include "binding.h"
+
+namespace {
+
+/* Asked from the calling thread while a run goes on: Python's signal
+ * handlers run, and a KeyboardInterrupt (or whatever a handler raises) is
+ * left set for the caller to raise once the run has ended. */
+bool signalled(void *)
+{
+    py::gil_scoped_acquire locked;
+    return PyErr_CheckSignals() != 0;
+}
+
+py::dict run(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
+             double permutations, double seed, const Radiusnames &radius)
+{
+    std::vector<double> x = values(series);
+    argnames names = pythonnames(radius);
+    bdsrequest rq;
+    rq.maxdim = maxdim;
+    rq.kind = kindof(kind);
+    rq.given = given;
+    rq.permutations = permutations;
+    rq.seed = seed;
+    bdsreport r;
+    std::string error;
+    bdsoutcome outcome;
+    {
+        py::gil_scoped_release unlocked;
+        outcome = watchedrun(x.data(), static_cast<std::int64_t>(x.size()), rq, names, &r, &error, signalled,
+                             nullptr);
+    }
+    if (outcome == bdsoutcome::refused)
+        throw py::value_error(error);
+    if (outcome == bdsoutcome::stopped)
+        throw py::error_already_set();
+    return reportdict(r, names);
+}
+
+} // namespace
+
+void addlocal(py::module_ &mod)
+{
+    mod.def("run", &run, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
+            py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(),
+            "run(x, max_dim, kind, given, permutations, seed, names) -> dict\n\n"
+            "The report of one run: kind is one of KINDS, given its values; names spells the\n"
+            "four radius arguments for messages.  ValueError with the core's message for a\n"
+            "refused request; MemoryError when the work arrays cannot be had.");
+}

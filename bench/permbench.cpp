@@ -11,6 +11,7 @@
 
 #include "../corr/fkc.h"
 #include "../stat/bds.h"
+#include "../stat/frontend.h"
 #include "../stat/permute.h"
 #include "../stat/sd.h"
 #include "../tests/series.h"
@@ -40,7 +41,7 @@ static void row(int n, int M, double mult, std::int64_t B)
     double tall = timed(x, M, eps, B, 0, &all);
     int cores = fkcthreads(nullptr);
     std::printf("%7d %3d %5.1f %6lld %4d %9.3f %9.3f %7.2f %6.2f %8.1f %s\n", n, M, mult, static_cast<long long>(B),
-                cores, t1, tall, t1 / tall, t1 / tall / cores, 42.0 * n * cores / 1e6,
+                cores, t1, tall, t1 / tall, t1 / tall / cores, static_cast<double>(BYTESPERPOINT) * n * cores / 1e6,
                 one == all ? "same" : "DIFFER");
     std::fflush(stdout);
 }
@@ -48,8 +49,9 @@ static void row(int n, int M, double mult, std::int64_t B)
 int main()
 {
     std::printf("permutation p-values: seconds on 1 thread and on all; x = speed-up, share = x / threads;\n"
-                "MB = the workspaces of all threads at about 42 bytes a point each; p = the p-values on\n"
-                "one thread and on all compared bit for bit\n");
+                "MB = the workspaces of all threads at about %d bytes a point each; p = the p-values on\n"
+                "one thread and on all compared bit for bit\n",
+                BYTESPERPOINT);
     std::printf("%7s %3s %5s %6s %4s %9s %9s %7s %6s %8s %s\n", "n", "M", "eps/sd", "B", "thr", "1 thr", "all", "x",
                 "share", "MB", "p");
     row(10000, 16, 1.0, 999);

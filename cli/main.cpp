@@ -111,7 +111,7 @@ static bdsreport runtests(const Options &o, const std::vector<double> &x)
 
 static Report report(const Options &o, const bdsreport &res)
 {
-    Report r{o.in.name == "-" ? "<stdin>" : o.in.name, static_cast<int>(res.n), res.M, res.N, res.permutations,
+    Report r{o.in.name == "-" ? STDINNAME : o.in.name, static_cast<int>(res.n), res.M, res.N, res.permutations,
              res.kind, {}, ""};
     bool given = res.kind != radiuskind::eps;
     for (std::size_t e = 0; e < res.eps.size(); e++)

@@ -1,4 +1,5 @@
-/* The progress line: redrawn every tenth of a second and after each call. */
+/* The progress line: redrawn every tenth of a second, and once more when
+ * the last call is done. */
 #include "progress.h"
 
 #include <unistd.h>
@@ -50,7 +51,7 @@ Progress::Progress(std::int64_t total) : total_(total), on_(total > 0 && isatty(
     try {
         ticker_ = std::thread([this] { run(); });
     } catch (...) {
-        /* without a thread the line still moves after each call */
+        /* without a thread the line is drawn once, when the last call is done */
     }
 }
 

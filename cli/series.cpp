@@ -251,12 +251,7 @@ static bool parse(std::string_view text, const std::string &name, const std::str
 
 std::string sourcename(const std::string &file)
 {
-    return file == "-" ? "<stdin>" : shownname(file);
-}
-
-bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error)
-{
-    return parse(text, sourcename(in.name), in.column, values, error);
+    return file == "-" ? STDINNAME : shownname(file);
 }
 
 namespace {

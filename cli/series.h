@@ -4,7 +4,6 @@
 #define VELMORA_CLI_SERIES_H
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct SeriesInput {
@@ -16,11 +15,11 @@ struct SeriesInput {
  * std::bad_alloc when the file or its values do not fit in memory. */
 bool readseries(const SeriesInput &in, std::vector<double> *values, std::string *error);
 
-/* Parses text as above; in.name is used in messages. */
-bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error);
+/* What messages and titles call standard input ("-"). */
+constexpr const char *STDINNAME = "<stdin>";
 
-/* The file as messages and titles name it: "<stdin>" for "-", control
- * bytes escaped. */
+/* The file as messages name it: STDINNAME for "-", control bytes
+ * escaped. */
 std::string sourcename(const std::string &file);
 
 #endif

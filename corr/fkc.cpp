@@ -23,7 +23,8 @@
 #include "profile.h"
 #include "work.h"
 
-double evalc(std::int64_t t, int N)
+/* C(m) from the count t of unordered close pairs among N points. */
+static double evalc(std::int64_t t, int N)
 {
     double twot = static_cast<double>(t) + static_cast<double>(t);
     return twot / (N * (N - 1.0));

@@ -80,9 +80,6 @@ bool fkcrows(workspace *w, const double *x, int n, int maxm, int remove, double 
  * and c[m]; c[0] is left alone. */
 void fkcintegrals(const fkccounts *counts, double *k, double *c);
 
-/* C(m) from the count t of unordered close pairs among N points. */
-double evalc(std::int64_t t, int N);
-
 /* The grid-free reference routine: same arguments, same results, by sorting
  * the m-histories by their maximum norm.  Prints its progress on stdout.
  * Limits: n >= 0, n >= maxm - 1. */

@@ -66,13 +66,17 @@ void fkc_slow(workspace *w, const double *x, int n, double *k, double *c, int ma
         s1 += g;
         s2 += static_cast<double>(g * g);
     }
-    double Nd = N;
-    *k = ((s2 - Nd) - static_cast<double>(3 * (s1 - N))) / ((Nd - 2.0) * ((Nd - 1.0) * Nd));
-    double D = (Nd - 1.0) * Nd;
-    c[1] = static_cast<double>(s1 - N) / D;
+    /* K and C(1) from the sums as the fast routine forms them */
+    fkccounts sums{};
+    sums.N = N;
+    sums.maxm = 1;
+    sums.s1 = s1;
+    sums.s2 = s2;
+    fkcintegrals(&sums, k, c);
     if (maxm < 2)
         return;
 
+    double D = (static_cast<double>(N) - 1.0) * N;
     for (int m = 2; m <= maxm; m++) {
         int histories = n - m + 1 > 0 ? n - m + 1 : 0;
         for (int i = 0; i < histories; i++) {

@@ -23,7 +23,7 @@ static const double nan_ = std::numeric_limits<double>::quiet_NaN();
 
 static Integrals fast(const fkcsettings &set, const std::vector<double> &x, int maxm, int remove, double eps)
 {
-    Work w(set);
+    ownedwork w(set);
     Integrals r{0, std::vector<double>(maxm + 1, -7.0)};
     fkc(w, x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps);
     return r;
@@ -31,7 +31,7 @@ static Integrals fast(const fkcsettings &set, const std::vector<double> &x, int 
 
 static Integrals slow(const std::vector<double> &x, int maxm, int remove, double eps)
 {
-    Work w;
+    ownedwork w;
     Integrals r{0, std::vector<double>(maxm + 1, -7.0)};
     capture([&] { fkc_slow(w, x.data(), static_cast<int>(x.size()), &r.k, r.c.data(), maxm, remove, eps); });
     return r;
@@ -96,7 +96,7 @@ TEST(Band, AnyThreadCountGivesTheSameIntegrals)
  * cap or the processors. */
 TEST(Band, ThreadsEarned)
 {
-    Work w;
+    ownedwork w;
     int cores = machinecores();
     EXPECT_EQ(callthreads(w, 500, 500, 5), 1);
     EXPECT_EQ(callthreads(w, 1000000, 1000000, 1), 1);
@@ -112,7 +112,7 @@ TEST(Band, ThreadsEarned)
     }
     unsetenv("VELMORA_THREADS");
     /* the settings' cap, below the processors */
-    Work two(shape(0, 0, 0, 2));
+    ownedwork two(shape(0, 0, 0, 2));
     EXPECT_EQ(callthreads(two, 1000000, 1000000, 16), cores < 2 ? cores : 2);
 }
 
@@ -149,19 +149,12 @@ TEST(Band, BucketedRanksGiveExactRows)
     };
     for (const Case &cs : cases) {
         int n = static_cast<int>(cs.x.size());
-        Work w;
+        ownedwork w;
         std::vector<std::uint16_t> row(n / 15 + 2);
         for (int i : {0, 1, 77, n / 2, n - 40, n - 2}) {
             for (int m : {1, 2}) {
                 ASSERT_EQ(gridrow(w, cs.x.data(), n, cs.eps, i, m, row.data()), (n - 1 - i) / 15 + 1);
-                for (int j = i + 1; j + m - 1 < n; j++) {
-                    bool want = true;
-                    for (int k = 0; k < m; k++)
-                        want = want && std::fabs(cs.x[i + k] - cs.x[j + k]) <= cs.eps;
-                    int p = j - i - 1;
-                    ASSERT_EQ(row[p / 15] >> (14 - p % 15) & 1, want) << "n=" << n << " m=" << m << " (" << i << ","
-                                                                     << j << ")";
-                }
+                ASSERT_EQ(rowdiffers(cs.x.data(), n, cs.eps, i, m, row.data()), "");
             }
         }
     }

@@ -86,13 +86,13 @@ TEST(Concurrent, SeparateWorkspacesGiveTheSingleCallNumbers)
     };
     /* a call of the largest job earns every thread its settings allow */
     for (std::size_t s = 1; s < settings.size(); s++) {
-        Work w(settings[s]);
+        ownedwork w(settings[s]);
         EXPECT_EQ(callthreads(w, 396, 396, 5), fkcthreads(&settings[s])) << "settings " << s;
     }
 
     std::vector<std::vector<Result>> want(settings.size());
     for (std::size_t s = 0; s < settings.size(); s++) {
-        Work w(settings[s]);
+        ownedwork w(settings[s]);
         for (const Job &j : jobs)
             want[s].push_back(runjob(w, j));
     }
@@ -103,7 +103,7 @@ TEST(Concurrent, SeparateWorkspacesGiveTheSingleCallNumbers)
     std::vector<std::thread> threads;
     for (std::size_t s = 0; s < crew; s++) {
         threads.emplace_back([&, s] {
-            Work w(settings[s]);
+            ownedwork w(settings[s]);
             start.arrive_and_wait();
             for (std::size_t r = 0; r < 2 * count; r++) {
                 std::size_t j = (s * 3 + r) % count;

@@ -3,6 +3,7 @@
  * on. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -100,16 +101,16 @@ TEST(Frontend, ReportAgreesWithTheRoutines)
     EXPECT_EQ(steps.load(), requestcalls(rq));
     EXPECT_EQ(requestcalls(rq), 2 * 20);
     ASSERT_EQ(r.stat.size(), 6u);
-    Work w;
+    ownedwork w;
     for (int e = 0; e < 2; e++) {
         bdsout v;
         ASSERT_TRUE(bdsrun(w, x.data(), 300, 4, r.eps[e], &v));
         EXPECT_TRUE(samedouble(r.c1[e], v.c[1]));
         EXPECT_TRUE(samedouble(r.k[e], v.k));
         for (int m = 2; m <= 4; m++) {
-            EXPECT_TRUE(samedouble(r.stat[e * 3 + m - 2], v.w[m]));
-            EXPECT_TRUE(samedouble(r.cm[e * 3 + m - 2], v.c[m]));
-            EXPECT_TRUE(samedouble(r.pvalue[e * 3 + m - 2], std::erfc(std::fabs(v.w[m]) / std::sqrt(2.0))));
+            EXPECT_TRUE(samedouble(r.stat[reportat(e, m, 4)], v.w[m]));
+            EXPECT_TRUE(samedouble(r.cm[reportat(e, m, 4)], v.c[m]));
+            EXPECT_TRUE(samedouble(r.pvalue[reportat(e, m, 4)], pvalue(v.w[m])));
         }
     }
     std::vector<double> perm;
@@ -170,4 +171,159 @@ TEST(Frontend, WatchedRun)
     EXPECT_EQ(watchedrun(x.data(), 200, request(3, radiuskind::sd, {1.0}), names, &r, &error, Asker::ask, &small),
               bdsoutcome::done);
     EXPECT_EQ(small.asks, 0);
+}
+
+/* The cluster's parts, counted over any ranges and batches and added up,
+ * give the run's report bit for bit. */
+TEST(Frontend, PartsAddUpToTheRun)
+{
+    std::vector<double> x = tiedseries(9, 400);
+    bdsrequest rq = request(5, radiuskind::pairs, {0.2, 0.6}, 23, 7);
+    bdsreport run;
+    runplan plan;
+    std::string error;
+    ASSERT_EQ(bdsreportrun(x.data(), 400, rq, names, &run, &error), bdsoutcome::done) << error;
+    ASSERT_TRUE(bdsplan(x.data(), 400, rq, names, &plan, &error)) << error;
+    for (std::int64_t parts : {std::int64_t{1}, std::int64_t{2}, std::int64_t{7}, std::int64_t{1000}}) {
+        std::vector<fkccounts> counts;
+        for (double e : plan.eps) {
+            fkccounts c;
+            ASSERT_TRUE(seriessums(x.data(), 400, 5, e, names, &c, &error)) << error;
+            c.maxm = plan.M;
+            for (auto [r0, r1] : rowranges(plan.N, parts)) {
+                std::vector<std::int64_t> t;
+                ASSERT_TRUE(rangecounts(x.data(), 400, 5, e, r0, r1, 2, names, &t, &error)) << error;
+                for (int m = 1; m <= plan.M; m++)
+                    c.t[m] += t[m - 1];
+            }
+            counts.push_back(c);
+        }
+        bdsreport got;
+        ASSERT_TRUE(countsreport(plan, counts, nullptr, &got, &error)) << error;
+        EXPECT_TRUE(got.perm.empty());
+        std::vector<std::int64_t> hits(got.stat.size(), 0);
+        for (std::int64_t first = 0; first < plan.permutations; first += parts) {
+            std::vector<std::int64_t> h;
+            std::int64_t count = std::min(parts, plan.permutations - first);
+            ASSERT_TRUE(reorderingcounts(x.data(), 400, 5, plan.eps, got.stat, 7, first, count, 1, names, &h, &error))
+                << error;
+            for (std::size_t c = 0; c < h.size(); c++)
+                hits[c] += h[c];
+        }
+        ASSERT_TRUE(countsreport(plan, counts, &hits, &got, &error)) << error;
+        for (const auto &[a, b] : {std::pair{&got.stat, &run.stat}, {&got.pvalue, &run.pvalue}, {&got.cm, &run.cm},
+                                  {&got.c1, &run.c1}, {&got.k, &run.k}, {&got.perm, &run.perm},
+                                  {&got.rawstat, &run.rawstat}, {&got.stderror, &run.stderror}}) {
+            ASSERT_EQ(a->size(), b->size());
+            for (std::size_t i = 0; i < a->size(); i++)
+                EXPECT_TRUE(samedouble((*a)[i], (*b)[i])) << "parts=" << parts << " at " << i;
+        }
+    }
+}
+
+/* [0, N) cut without gaps or empty ranges, each range about its share. */
+TEST(Frontend, RowRangesHoldEvenPairs)
+{
+    for (int N : {1, 2, 3, 10, 1001, 100000, 2147483647})
+        for (std::int64_t parts : {std::int64_t{1}, std::int64_t{3}, std::int64_t{17}, std::int64_t{2147483647}}) {
+            std::vector<std::pair<int, int>> r = rowranges(N, parts);
+            ASSERT_FALSE(r.empty());
+            EXPECT_LE(static_cast<std::int64_t>(r.size()), parts);
+            EXPECT_EQ(r.front().first, 0);
+            EXPECT_EQ(r.back().second, N);
+            double total = static_cast<double>(N) * (N - 1) / 2;
+            for (std::size_t i = 0; i < r.size(); i++) {
+                auto [a, b] = r[i];
+                EXPECT_LT(a, b);
+                if (i + 1 < r.size()) {
+                    EXPECT_EQ(b, r[i + 1].first);
+                }
+                double pairs = (static_cast<double>(b) - a) * (2.0 * N - a - b - 1) / 2;
+                EXPECT_LE(pairs, total / static_cast<double>(std::min<std::int64_t>(parts, N)) + N) << N;
+            }
+        }
+    EXPECT_TRUE(rowranges(0, 5).empty());
+    EXPECT_TRUE(rowranges(5, 0).empty());
+}
+
+/* Each part refuses what the run refuses, with its message, and what
+ * belongs to parts alone (rows, threads, counts that do not fit). */
+TEST(Frontend, PartRefusals)
+{
+    std::vector<double> x = normalseries(4, 40), holes = x;
+    holes[2] = NAN;
+    std::vector<double> w(4, 0.5);
+    std::string error;
+    std::vector<std::int64_t> t;
+    auto rows = [&](const std::vector<double> &y, std::int64_t n, double M, double eps, std::int64_t r0,
+                    std::int64_t r1, int threads) {
+        error.clear();
+        EXPECT_FALSE(rangecounts(y.data(), n, M, eps, r0, r1, threads, names, &t, &error));
+        return error;
+    };
+    EXPECT_EQ(rows(x, 40, 17, 1, 0, 1, 0), "m must be a whole number from 2 to 16, not 17");
+    EXPECT_EQ(rows(x, 5, 4, 1, 0, 1, 0), "x has 5 values; m = 4 needs at least 6");
+    EXPECT_EQ(rows(holes, 40, 4, 1, 0, 1, 0), "x[3] is NaN; the test needs finite values (1 of 40 are not)");
+    EXPECT_EQ(rows(x, 40, 4, -1, 0, 1, 0), "eps -1 is not a radius (a finite number of zero or more)");
+    EXPECT_EQ(rows(x, 40, 4, 1, 0, 38, 0), "the rows must satisfy 0 <= r0 <= r1 <= N = 37, not r0 = 0, r1 = 38");
+    EXPECT_EQ(rows(x, 40, 4, 1, 3, 2, 0), "the rows must satisfy 0 <= r0 <= r1 <= N = 37, not r0 = 3, r1 = 2");
+    EXPECT_EQ(rows(x, 40, 4, 1, 0, 1, -1), "threads must be 0 or more, not -1");
+    fkccounts c;
+    EXPECT_FALSE(seriessums(x.data(), 40, 4, INFINITY, names, &c, &error));
+    EXPECT_EQ(error, "eps inf is not a radius (a finite number of zero or more)");
+    std::vector<std::int64_t> hits;
+    EXPECT_FALSE(reorderingcounts(x.data(), 40, 3, {1.0}, {0.5}, 1, 0, 1, 0, names, &hits, &error));
+    EXPECT_EQ(error, "1 statistics for 1 radii and m = 3; one a radius and dimension");
+    EXPECT_FALSE(reorderingcounts(x.data(), 40, 3, {1.0, 2.0}, w, -1, 0, 1, 0, names, &hits, &error));
+    EXPECT_EQ(error, "seed must be a whole number from 0 to 2147483647, not -1");
+    EXPECT_FALSE(reorderingcounts(x.data(), 40, 3, {1.0, 2.0}, w, 1, 9999999, 2, 0, names, &hits, &error));
+    EXPECT_EQ(error, "the reorderings 9999999 ... 10000000 are not of a run's 0 ... 9999999");
+    EXPECT_FALSE(reorderingcounts(x.data(), 40, 3, {1.0, 2.0}, w, 1, 0, 0, 0, names, &hits, &error));
+    EXPECT_EQ(error, "the reorderings 0 ... -1 are not of a run's 0 ... 9999999");
+
+    runplan plan;
+    ASSERT_TRUE(bdsplan(x.data(), 40, request(3, radiuskind::eps, {1.0}, 9), names, &plan, &error));
+    ASSERT_TRUE(seriessums(x.data(), 40, 3, 1.0, names, &c, &error));
+    c.maxm = 3;
+    bdsreport r;
+    EXPECT_FALSE(countsreport(plan, {c, c}, nullptr, &r, &error));
+    EXPECT_EQ(error, "2 radii of counts for a run of 1");
+    EXPECT_FALSE(countsreport(plan, {c}, nullptr, &r, &error)); /* t(1) not counted */
+    EXPECT_EQ(error, "the counts of radius 1 do not cover the triangle once: t(1) = 0, S1 = " + std::to_string(c.s1) +
+                         ", N = 38");
+    c.t[1] = (c.s1 - c.N) / 2;
+    fkccounts other = c;
+    other.maxm = 4;
+    EXPECT_FALSE(countsreport(plan, {other}, nullptr, &r, &error));
+    EXPECT_EQ(error, "the counts of radius 1 are of 38 points and dimension 4, not the run's 38 and 3");
+    std::vector<std::int64_t> few{1}, many{1, 10};
+    EXPECT_FALSE(countsreport(plan, {c}, &few, &r, &error));
+    EXPECT_EQ(error, "1 reordering counts for a run of 9 reorderings and 2 statistics");
+    EXPECT_FALSE(countsreport(plan, {c}, &many, &r, &error));
+    EXPECT_EQ(error, "a reordering count of 10 over 9 reorderings");
+    EXPECT_TRUE(r.stat.empty()); /* untouched */
+}
+
+/* One radius kind a run, the same message for every front end. */
+TEST(Frontend, OneRadiusKind)
+{
+    struct Case {
+        bool given[4];
+        radiuskind want;
+        const char *message;
+    } cases[] = {
+        {{false, false, false, false}, DEFAULTKIND, ""},
+        {{false, false, true, false}, radiuskind::pairs, ""},
+        {{true, false, false, false}, radiuskind::eps, ""},
+        {{true, true, false, false}, DEFAULTKIND, "give one of eps, eps_sd, eps_pairs and eps_range, not eps and eps_sd"},
+        {{false, true, true, true}, DEFAULTKIND,
+         "give one of eps, eps_sd, eps_pairs and eps_range, not eps_sd and eps_pairs and eps_range"},
+    };
+    for (const Case &c : cases) {
+        radiuskind kind = radiuskind::range;
+        std::string error;
+        EXPECT_EQ(radiuschoice(c.given, names, &kind, &error), !*c.message) << c.message;
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(kind, *c.message ? radiuskind::range : c.want) << c.message;
+    }
 }

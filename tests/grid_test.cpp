@@ -10,7 +10,7 @@
 
 static std::vector<std::uint16_t> readrow(const std::vector<double> &x, double eps, int i, int m)
 {
-    Work w;
+    ownedwork w;
     std::vector<std::uint16_t> row(x.size() / 15 + 2);
     row.resize(static_cast<std::size_t>(gridrow(w, x.data(), static_cast<int>(x.size()), eps, i, m, row.data())));
     return row;
@@ -21,7 +21,7 @@ static bool pairbit(const std::vector<double> &x, double eps, int i, int j, int 
     std::vector<std::uint16_t> row = readrow(x, eps, i, m);
     int p = j - i - 1;
     EXPECT_LT(p / 15, static_cast<int>(row.size()));
-    return row[p / 15] >> (14 - p % 15) & 1;
+    return rowbit(row.data(), p);
 }
 
 TEST(Grid, LayoutOfSixteen)
@@ -96,17 +96,8 @@ TEST(Grid, BitsMeanHistoriesWithinEps)
             x[20] = -inf;
         }
         for (int m : cs.dims) {
-            for (int i = 0; i + m <= n; i++) {
-                std::vector<std::uint16_t> row = readrow(x, cs.eps, i, m);
-                for (int j = i + 1; j <= n - m; j++) {
-                    bool want = true;
-                    for (int k = 0; k < m; k++)
-                        want = want && std::fabs(x[i + k] - x[j + k]) <= cs.eps;
-                    int p = j - i - 1;
-                    ASSERT_EQ(row[p / 15] >> (14 - p % 15) & 1, want)
-                        << "n=" << n << " eps=" << cs.eps << " m=" << m << " (" << i << "," << j << ")";
-                }
-            }
+            for (int i = 0; i + m <= n; i++)
+                ASSERT_EQ(rowdiffers(x.data(), n, cs.eps, i, m, readrow(x, cs.eps, i, m).data()), "");
             if (m >= 2) {
                 for (int i = 0; i <= n - 3; i++)
                     EXPECT_FALSE(pairbit(x, cs.eps, i, n - 1, m));
@@ -121,7 +112,7 @@ TEST(Grid, CountsWithLargerRemove)
 {
     std::vector<double> x = tiedseries(11, 70);
     double k, c[8];
-    Work w;
+    ownedwork w;
     fkc(w, x.data(), 70, &k, c, 3, 10, 0.5);
     int N = 60;
     long pairs = 0;

@@ -1,6 +1,8 @@
-/* A row of the pair grid, made and raised as the sweep makes it. */
+/* A row of the pair grid, made and raised as the sweep makes it, and its
+ * check against the definition. */
 #include "hooks.h"
 
+#include <cmath>
 #include <vector>
 
 #include "../corr/band.h"
@@ -23,4 +25,17 @@ int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std:
         d.k->raisecount(row, next.data(), words, w->lookup);
     }
     return words;
+}
+
+std::string rowdiffers(const double *x, int n, double eps, int i, int m, const std::uint16_t *row)
+{
+    for (int j = i + 1; j <= n - m; j++) {
+        bool want = true;
+        for (int k = 0; k < m; k++)
+            want = want && std::fabs(x[i + k] - x[j + k]) <= eps;
+        if (rowbit(row, j - i - 1) != want)
+            return "n=" + std::to_string(n) + " eps=" + std::to_string(eps) + " m=" + std::to_string(m) + " (" +
+                   std::to_string(i) + "," + std::to_string(j) + "): bit " + std::to_string(!want);
+    }
+    return "";
 }

@@ -1,10 +1,11 @@
 /* What the tests look at inside the correlation routines: a row of the
- * pair grid, the settings of a test's calls, and a workspace that a test
- * owns for its own calls. */
+ * pair grid and its check against the definition, and the settings of a
+ * test's calls. */
 #ifndef VELMORA_TESTS_HOOKS_H
 #define VELMORA_TESTS_HOOKS_H
 
 #include <cstdint>
+#include <string>
 
 #include "../corr/fkc.h"
 
@@ -13,6 +14,18 @@
  * and the last, spare bits); returns the word count, 0 when there is no
  * such row.  Made on w, as fkc makes it. */
 int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std::uint16_t *row);
+
+/* The bit of pair (i, i + 1 + p) in row i of the grid. */
+inline bool rowbit(const std::uint16_t *row, int p)
+{
+    return row[p / 15] >> (14 - p % 15) & 1;
+}
+
+/* "" when row i of dimension m of x[0 ... n - 1] at eps holds, for every
+ * j, i < j <= n - m, the bit of (i, j) set exactly when the m-histories
+ * of i and j are within eps in every coordinate (the definition); else
+ * the first pair that differs. */
+std::string rowdiffers(const double *x, int n, double eps, int i, int m, const std::uint16_t *row);
 
 /* The settings of a test's calls: tile shape, the work that earns a thread
  * (1: every call takes all the threads it may), the thread cap and the
@@ -27,8 +40,5 @@ inline fkcsettings shape(int rows, int words, std::int64_t perthread, int thread
     s.kern = k;
     return s;
 }
-
-/* A workspace released when the test leaves its scope. */
-using Work = ownedwork;
 
 #endif

@@ -46,7 +46,7 @@ std::vector<double> testw(workspace *w, const std::vector<double> &y, int M, con
 std::vector<std::vector<double>> reorderedw(const std::vector<double> &x, int M, const std::vector<double> &eps,
                                             std::int64_t B, std::uint64_t seed)
 {
-    Work w;
+    ownedwork w;
     Rng rng(seed);
     std::vector<double> y = x;
     std::vector<std::vector<double>> all;
@@ -160,7 +160,7 @@ TEST(Permute, AnyThreadCountGivesTheSequentialPValues)
         {{0.5}, 2, {1.0}, 4, 3},
     };
     for (const Case &cs : cases) {
-        Work w;
+        ownedwork w;
         std::vector<double> w0 = testw(w, cs.x, cs.M, cs.eps);
         std::vector<double> want = sequential(reorderedw(cs.x, cs.M, cs.eps, cs.B, cs.seed), w0);
         for (int threads : threadcounts) {
@@ -224,7 +224,7 @@ TEST(Permute, StopFlagEndsTheRun)
 {
     std::vector<double> x = normalseries(57, 70);
     std::vector<double> eps = {0.6, 1.2};
-    Work w;
+    ownedwork w;
     std::vector<double> w0 = testw(w, x, 3, eps);
     for (int threads : threadcounts) {
         for (std::int64_t stopat : {std::int64_t{-1}, std::int64_t{3}}) {

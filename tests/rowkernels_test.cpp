@@ -32,7 +32,7 @@ std::vector<double> ties(int n)
 
 void expectsplit(const Case &c, const fkcsettings &set, const std::string &what)
 {
-    Work w(set);
+    ownedwork w(set);
     int n = static_cast<int>(c.x.size()), N = n - c.M + 1;
     fkccounts whole;
     ASSERT_TRUE(fkccount(w, c.x.data(), n, c.M, c.M - 1, c.eps, &whole));
@@ -54,7 +54,7 @@ void expectsplit(const Case &c, const fkcsettings &set, const std::string &what)
 
 } // namespace
 
-TEST(Rows, EveryKernelSetAddsUp)
+TEST(RowKernels, EveryKernelSetAddsUp)
 {
     const Case cases[] = {
         {"normal", normalseries(21, 3000), 5, 1.0, {1, 700, 701, 2990}},
@@ -66,13 +66,7 @@ TEST(Rows, EveryKernelSetAddsUp)
     const kernels *const *sets = allkernels(&count);
     for (const Case &c : cases)
         for (int s = 0; s < count; s++)
-            for (int threads : {1, 3}) {
-                fkcsettings set{};
-                set.tilerows = 40;
-                set.tilewords = 70;
-                set.perthread = 1;
-                set.threads = threads;
-                set.kern = sets[s];
-                expectsplit(c, set, c.name + " " + sets[s]->name + " threads=" + std::to_string(threads));
-            }
+            for (int threads : {1, 3})
+                expectsplit(c, shape(40, 70, 1, threads, sets[s]),
+                            c.name + " " + sets[s]->name + " threads=" + std::to_string(threads));
 }

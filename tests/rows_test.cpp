@@ -59,7 +59,7 @@ TEST(Rows, SplitsAddUpToTheWhole)
     for (const Case &cs : cases) {
         int n = static_cast<int>(cs.x.size()), N = n - cs.remove;
         for (const fkcsettings &set : settings) {
-            Work w(set);
+            ownedwork w(set);
             fkccounts whole;
             ASSERT_TRUE(fkccount(w, cs.x.data(), n, cs.maxm, cs.remove, cs.eps, &whole));
             for (int parts : {1, 2, 3, 17}) {

@@ -49,7 +49,7 @@ static void expectequal(const Result &got, const Result &want, int maxm, const c
 
 TEST(Slow, AgreesWithFastAndOracle)
 {
-    Work w;
+    ownedwork w;
     Rng pick(3);
     for (int trial = 0; trial < 60; trial++) {
         int n = trial < 8 ? trial + 1 : 2 + pick.below(220);
@@ -75,7 +75,7 @@ TEST(Slow, AgreesWithFastAndOracle)
  * of pairs of distinct points), not at values fixed by N alone. */
 TEST(Slow, PointsCountThemselvesWhateverEps)
 {
-    Work w;
+    ownedwork w;
     const double nan_ = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         std::vector<double> x;
@@ -109,7 +109,7 @@ TEST(Slow, PointsCountThemselvesWhateverEps)
 /* The origin holds no more than the norms need: dimensions past fifty. */
 TEST(Slow, DimensionsBeyondFifty)
 {
-    Work w;
+    ownedwork w;
     std::vector<double> x = tiedseries(4, 70);
     Result slow = runslow(w, x, 55, 54, 1.0);
     expectequal(slow, oracle_integrals(x, 55, 54, 1.0), 55, "maxm 55");
@@ -126,7 +126,7 @@ static std::string block(int histories)
 
 TEST(Slow, ProgressLines)
 {
-    Work w;
+    ownedwork w;
     std::string out;
     runslow(w, normalseries(1, 30), 1, 0, 0.5, &out);
     EXPECT_EQ(out, "");
@@ -146,7 +146,7 @@ TEST(Slow, ProgressLines)
 /* Either routine may come first, after a release or a change of length. */
 TEST(Slow, InterleavedWithFast)
 {
-    Work w;
+    ownedwork w;
     struct Step {
         bool slow;
         int n;

@@ -207,7 +207,7 @@ TEST(Bdsstat, CountsAgainstExactValues)
  * integrals that fkc forms. */
 TEST(Bdsstat, OrdinaryRadiiKeepCstatBits)
 {
-    Work w;
+    ownedwork w;
     struct Case {
         bool tied;
         std::uint64_t seed;

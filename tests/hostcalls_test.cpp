@@ -28,12 +28,7 @@ TEST(HostCalls, TestBdsKeepsToItsSequence)
         {1, 50, 1, false, 0, " size(args,0,0,1,50) malloc(rtn,1,0)"},
         {1, 50, 4, true, 0, " size(args,0,0,1,50) malloc(rtn,1,3)"},
         {1, 0, 3, false, 0, " size(args,0,0,1,0) malloc(rtn,1,2)"},
-        /* M refused by the module: only the checks */
-        {1, 50, 0, false, 0, " size(args,0,0,1,50)"},
-        {1, 50, 17, false, 0, " size(args,0,0,1,50)"},
-        {1, 50, -5, false, 0, " size(args,0,0,1,50)"},
-        /* refused by the host: nothing after the failed check */
-        {50, 1, 3, false, -1, " size(args,0,0,1,1)"},
+        /* the refused calls: Refusals.LeaveEverythingAlone */
     };
     for (const Case &c : cases) {
         std::vector<double> x = normalseries(c.M + 40, c.rows * c.cols);
@@ -45,7 +40,6 @@ TEST(HostCalls, TestBdsKeepsToItsSequence)
         else
             ox_setdouble(&args[2], 0.5);
         ox_setint(&rtn, 7);
-        OxValue rtnbefore = rtn;
         int status = 0;
         capture([&] { status = ox_call(test, "TestBds_C", &rtn, args, 3); });
         std::string what = std::to_string(c.rows) + " x " + std::to_string(c.cols) + ", M = " + std::to_string(c.M);
@@ -53,30 +47,10 @@ TEST(HostCalls, TestBdsKeepsToItsSequence)
         EXPECT_EQ(hostcalls(&rtn, args), checks + std::string(c.after)) << what;
         EXPECT_TRUE(x.empty() || std::memcmp(OxMat(args, 0)[0], x.data(), x.size() * sizeof(double)) == 0)
             << what << ": the series was written";
-        if (c.M < 1 || c.M > 16 || c.status) {
-            EXPECT_EQ(std::memcmp(&rtn, &rtnbefore, sizeof rtn), 0) << what << ": the return value was touched";
-        }
         ox_clear(&rtn);
         for (OxValue &a : args)
             ox_clear(&a);
     }
-}
-
-/* A wrong type stops the sequence at its check. */
-TEST(HostCalls, RefusedTypeEndsTheSequence)
-{
-    Module mod;
-    OxFunction test = mod.function("TestBds_C");
-    ASSERT_TRUE(test);
-    std::vector<double> x = normalseries(3, 20);
-    OxValue args[3] = {}, rtn{};
-    ox_setmatrix(&args[0], 1, 20, x.data());
-    ox_setdouble(&args[1], 3.0);
-    ox_setdouble(&args[2], 0.5);
-    EXPECT_EQ(ox_call(test, "TestBds_C", &rtn, args, 3), -1);
-    EXPECT_EQ(hostcalls(&rtn, args), "type(3,args,0,0) type(1,args,1,1)");
-    for (OxValue &a : args)
-        ox_clear(&a);
 }
 
 /* BdsFree_C calls no host function and leaves its return value and any

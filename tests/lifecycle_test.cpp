@@ -1,5 +1,5 @@
 /* The module's life across calls: lengths that change, release and reuse,
- * refused arguments, and M outside its range. */
+ * an integer eps. */
 #include <gtest/gtest.h>
 
 #include "module.h"
@@ -56,28 +56,6 @@ TEST(Lifecycle, ReleaseAndCallAgain)
     mod.release();
 }
 
-TEST(Lifecycle, MOutsideRangeIsRefused)
-{
-    Module mod;
-    std::vector<double> x = normalseries(5, 50);
-    for (int M : {0, -1, -2147483647 - 1, 17, 1000}) {
-        std::vector<OxValue> args(3);
-        ox_setmatrix(&args[0], 1, 50, x.data());
-        ox_setint(&args[1], M);
-        ox_setdouble(&args[2], 0.5);
-        OxValue rtn{};
-        ox_setint(&rtn, 7);
-        Outcome o = mod.call("TestBds_C", args, rtn);
-        EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(o.out, "TestBds_C: M must lie between 1 and 16\n");
-        EXPECT_EQ(OxTypeCode(&o.rtn, 0), OX_INT);
-        EXPECT_EQ(OxInt(&o.rtn, 0), 7);
-        for (OxValue &a : args)
-            ox_clear(&a);
-    }
-    expectsame(w(mod, x, 3, 0.5), oracle_bds(x, 3, 0.5));
-}
-
 TEST(Lifecycle, MOfOneGivesEmptyRow)
 {
     Module mod;
@@ -89,63 +67,12 @@ TEST(Lifecycle, MOfOneGivesEmptyRow)
     EXPECT_EQ(o.out, "");
 }
 
-/* Wrong types and shapes are refused by the host, with a message naming
- * the function and the argument, and the next call is served. */
-TEST(Lifecycle, RefusedArguments)
+/* An integer eps is taken as a double, as the interpreter does.  (The
+ * refused calls: refusals_test.cpp.) */
+TEST(Lifecycle, IntegerEpsIsADouble)
 {
     Module mod;
     std::vector<double> x = normalseries(8, 40);
-    struct Case {
-        const char *what;
-        int rows, cols;     /* series shape; 0 x 0 with scalar set below */
-        bool seriesscalar;
-        bool mdouble;       /* M passed as a double */
-        bool epsmatrix;     /* eps passed as a matrix */
-        const char *message;
-    } cases[] = {
-        {"series as column", 40, 1, false, false, false, "TestBds_C: argument 1: expected a 1 x 1 matrix, found a 40 x 1 matrix"},
-        {"series as 2 rows", 2, 20, false, false, false, "TestBds_C: argument 1: expected a 1 x 20 matrix, found a 2 x 20 matrix"},
-        {"series as double", 0, 0, true, false, false, "TestBds_C: argument 1: expected a matrix, found a double"},
-        {"M as double", 1, 40, false, true, false, "TestBds_C: argument 2: expected an integer, found a double"},
-        {"eps as matrix", 1, 40, false, false, true, "TestBds_C: argument 3: expected a double, found a 1 x 1 matrix"},
-    };
-    for (const Case &c : cases) {
-        std::vector<OxValue> args(3);
-        if (c.seriesscalar)
-            ox_setdouble(&args[0], 1.0);
-        else
-            ox_setmatrix(&args[0], c.rows, c.cols, x.data());
-        if (c.mdouble)
-            ox_setdouble(&args[1], 3.0);
-        else
-            ox_setint(&args[1], 3);
-        if (c.epsmatrix) {
-            double e = 0.5;
-            ox_setmatrix(&args[2], 1, 1, &e);
-        } else {
-            ox_setdouble(&args[2], 0.5);
-        }
-        OxValue rtn{};
-        Outcome o = mod.call("TestBds_C", args, rtn);
-        EXPECT_EQ(o.status, -1) << c.what;
-        EXPECT_STREQ(ox_lasterror(), c.message) << c.what;
-        EXPECT_NE(OxTypeCode(&o.rtn, 0), OX_MATRIX) << c.what;
-        for (OxValue &a : args)
-            ox_clear(&a);
-        expectsame(w(mod, x, 3, 0.5), oracle_bds(x, 3, 0.5));
-    }
-
-    /* too few arguments are refused by the host, not read past */
-    std::vector<OxValue> two(2);
-    ox_setmatrix(&two[0], 1, 40, x.data());
-    ox_setint(&two[1], 3);
-    Outcome o = mod.call("TestBds_C", two);
-    EXPECT_EQ(o.status, -1);
-    EXPECT_STREQ(ox_lasterror(), "TestBds_C: argument 3: expected a double, found no argument");
-    for (OxValue &a : two)
-        ox_clear(&a);
-
-    /* an integer eps is taken as a double, as the interpreter does */
     std::vector<OxValue> args(3);
     ox_setmatrix(&args[0], 1, 40, x.data());
     ox_setint(&args[1], 3);

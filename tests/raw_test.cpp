@@ -3,6 +3,12 @@
  * definition oracle bit for bit. */
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../corr/counts.h"
+
 #include "module.h"
 #include "oracle.h"
 #include "rawcall.h"
@@ -43,29 +49,10 @@ TEST(Raw, ServedCallsMatchOracle)
     }
 }
 
-TEST(Raw, RefusedCallsLeaveEverythingAlone)
+/* The declaration's comment shows the module's limit. */
+TEST(Raw, DeclarationShowsTheLimit)
 {
-    Module mod;
-    OxFunction test = mod.function("TestBds_C");
-    ASSERT_TRUE(test);
-    struct Case {
-        const char *what;
-        bool column;
-        int M, status;
-        const char *error;
-    } cases[] = {
-        {"series as a column", true, 3, -1, "TestBds_C: argument 1: expected a 1 x 1 matrix, found a 30 x 1 matrix"},
-        {"M = 0", false, 0, 0, ""},
-        {"M = 17", false, 17, 0, ""},
-    };
-    for (const Case &c : cases) {
-        RawOutcome o;
-        std::string out = capture([&] { o = rawbds(test, normalseries(8, 30), c.column, c.M, 0.5, false); });
-        EXPECT_EQ(o.status, c.status) << c.what;
-        EXPECT_EQ(o.error, c.error) << c.what;
-        EXPECT_EQ(out, c.status ? "" : "TestBds_C: M must lie between 1 and 16\n") << c.what;
-        EXPECT_TRUE(o.rtnintact) << c.what;
-        EXPECT_TRUE(o.argsintact) << c.what;
-        EXPECT_TRUE(o.epsintact) << c.what;
-    }
+    std::ifstream in(VELMORA_OXH);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("M an integer from 1 to " + std::to_string(MAXDIM) + ","), std::string::npos) << text;
 }

@@ -69,14 +69,17 @@ RawOutcome rawbds(OxFunction test, const std::vector<double> &x, bool column, in
         put(args + 2 * stride, atvalue, static_cast<int>(eps));
     else
         put(args + 2 * stride, atvalue, eps);
-    unsigned char argsbefore[3 * stride];
+    unsigned char rtnbefore[stride], argsbefore[3 * stride];
+    std::memcpy(rtnbefore, rtn, stride);
     std::memcpy(argsbefore, args, sizeof args);
 
     RawOutcome o;
     /* the host's own call: the value arrays go in as the pointers they are */
     o.status = ox_call(test, "TestBds_C", reinterpret_cast<OxValue *>(rtn), reinterpret_cast<OxValue *>(args), 3);
     o.error = o.status != 0 ? ox_lasterror() : "";
+    o.calls = hostcalls(rtn, args);
     readresult(rtn, &o);
+    o.rtnintact = std::memcmp(rtn, rtnbefore, stride) == 0;
     o.argsintact = std::memcmp(args, argsbefore, 2 * stride) == 0 &&
                    (x.empty() || std::memcmp(series.data(), x.data(), x.size() * sizeof(double)) == 0);
     const unsigned char *e = args + 2 * stride;

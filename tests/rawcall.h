@@ -18,6 +18,8 @@ struct RawOutcome {
     bool argsintact = false; /* arguments 0 and 1 and the series as laid out */
     bool epsintact = false;  /* argument 2 as laid out, or an integer eps
                               * made the same double with its flags kept */
+    bool rtnintact = false;  /* the return value as laid out */
+    std::string calls;       /* hostcalls() of the call */
 };
 
 /* x as a 1 x n row (or an n x 1 column), M an integer, eps a double (or,

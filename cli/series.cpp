@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 
+#include "../stat/frontend.h"
 #include "fields.h"
 #include "input.h"
 #include "text.h"
@@ -163,8 +164,8 @@ static bool readvalue(std::string_view line, std::uint64_t no, const Row &r, con
         return fail(error, name, no,
                     std::to_string(r.fields) + (r.fields == 1 ? " field" : " fields") + " in '" + shown(line) +
                         "', where the first line has " + std::to_string(l.width));
-    if (values->size() == INT_MAX)
-        return fail(error, name, no, "more than " + std::to_string(INT_MAX) + " values, the most a series can have");
+    if (static_cast<std::int64_t>(values->size()) == MAXVALUES)
+        return fail(error, name, no, "more than " + std::to_string(MAXVALUES) + " values, the most a series can have");
     double v;
     switch (number(r.cell, l.delim == ';', &v)) {
     case Num::value:
@@ -245,7 +246,7 @@ static bool parse(std::string_view text, const std::string &name, const std::str
                     "between fields");
     if (!pickcolumn(column, &l, &why))
         return fail(error, name, firstno, why);
-    values->reserve(std::min({linecount(rows.rest()), rows.rest().size() / 2 + 2, size_t{INT_MAX}}));
+    values->reserve(std::min({linecount(rows.rest()), rows.rest().size() / 2 + 2, static_cast<size_t>(MAXVALUES)}));
     return readrows(rows, l, name, values, error);
 }
 

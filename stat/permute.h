@@ -15,7 +15,7 @@ struct permjob {
     int n, M;
     const double *eps; /* the radii, `radii` of them */
     int radii;
-    const double *w;   /* the series' own W: w[e * (M - 1) + m - 2] */
+    const double *w;   /* the series' own W, at reportat(e, m, M) (frontend.h) */
     std::int64_t B;    /* reorderings */
     std::uint64_t seed;
     int threads;       /* at most this many (0: every processor, as fkcthreads) */
@@ -27,7 +27,7 @@ struct permjob {
 
 /* For each radius e and dimension m, (1 + #{b : |W_b(m)| >= |W(m)|}) / (B + 1)
  * over the B reorderings, the same reorderings for every radius, into
- * perm[e * (M - 1) + m - 2]; NaN where W(m) is NaN.  A reordering whose
+ * perm[reportat(e, m, M)]; NaN where W(m) is NaN.  A reordering whose
  * W_b(m) is NaN is not counted as at least as extreme.  The reorderings:
  * each a Fisher-Yates shuffle of the previous one, from a splitmix64
  * stream started at `seed`; the p-values do not depend on the number of

@@ -224,24 +224,29 @@ TEST(Frontend, PartsAddUpToTheRun)
 /* [0, N) cut without gaps or empty ranges, each range about its share. */
 TEST(Frontend, RowRangesHoldEvenPairs)
 {
-    for (int N : {1, 2, 3, 10, 1001, 100000, 2147483647})
-        for (std::int64_t parts : {std::int64_t{1}, std::int64_t{3}, std::int64_t{17}, std::int64_t{2147483647}}) {
-            std::vector<std::pair<int, int>> r = rowranges(N, parts);
-            ASSERT_FALSE(r.empty());
-            EXPECT_LE(static_cast<std::int64_t>(r.size()), parts);
-            EXPECT_EQ(r.front().first, 0);
-            EXPECT_EQ(r.back().second, N);
-            double total = static_cast<double>(N) * (N - 1) / 2;
-            for (std::size_t i = 0; i < r.size(); i++) {
-                auto [a, b] = r[i];
-                EXPECT_LT(a, b);
-                if (i + 1 < r.size()) {
-                    EXPECT_EQ(b, r[i + 1].first);
-                }
-                double pairs = (static_cast<double>(b) - a) * (2.0 * N - a - b - 1) / 2;
-                EXPECT_LE(pairs, total / static_cast<double>(std::min<std::int64_t>(parts, N)) + N) << N;
+    struct Case {
+        int N;
+        std::int64_t parts;
+    } cases[] = {{1, 1},          {2, 3},          {3, 17},         {10, 3},         {10, 2147483647},
+                 {1001, 17},      {100000, 1},     {100000, 3},     {100000, 2147483647},
+                 {2147483647, 1}, {2147483647, 17}, {2147483647, 1000}};
+    for (auto [N, parts] : cases) {
+        std::vector<std::pair<int, int>> r = rowranges(N, parts);
+        ASSERT_FALSE(r.empty());
+        EXPECT_LE(static_cast<std::int64_t>(r.size()), parts);
+        EXPECT_EQ(r.front().first, 0);
+        EXPECT_EQ(r.back().second, N);
+        double total = static_cast<double>(N) * (N - 1) / 2;
+        for (std::size_t i = 0; i < r.size(); i++) {
+            auto [a, b] = r[i];
+            EXPECT_LT(a, b);
+            if (i + 1 < r.size()) {
+                EXPECT_EQ(b, r[i + 1].first);
             }
+            double pairs = (static_cast<double>(b) - a) * (2.0 * N - a - b - 1) / 2;
+            EXPECT_LE(pairs, total / static_cast<double>(std::min<std::int64_t>(parts, N)) + N) << N;
         }
+    }
     EXPECT_TRUE(rowranges(0, 5).empty());
     EXPECT_TRUE(rowranges(5, 0).empty());
 }

@@ -208,6 +208,11 @@ def test_stub_names_the_extension_functions():
              or (isinstance(node, ast.ClassDef) and not any(getattr(b, "id", "") == "TypedDict" for b in node.bases))}
     assert typed == {name for name in dir(velmora._core) if callable(getattr(velmora._core, name))
                      and not name.startswith("_")}
+    # the stub's kinds and constants are the core's
+    kind = next(node.value for node in tree.body if isinstance(node, ast.Assign) and node.targets[0].id == "Kind")
+    assert tuple(e.value for e in kind.slice.elts) == velmora._core.KINDS
+    constants = {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign) and node.target.id.isupper()}
+    assert constants == {name for name in dir(velmora._core) if name.isupper()}
 
 
 def defaults(f):

@@ -48,7 +48,7 @@ def plot(r: Any, ax: Any = None, *, kind: str = "m", level: float = 0.05) -> Any
     if ax is None:
         ax = needs("matplotlib.pyplot").subplots()[1]
     z = NormalDist().inv_cdf(1 - level / 2)
-    ax.axhspan(-z, z, color="0.85", zorder=0, gid=BAND, label=f"±{z:.3g}: |W| not significant at {level:g}")
+    ax.axhspan(-z, z, color="0.85", zorder=0, gid=BAND, label=f"|W| < {z:.3g}: not significant at {level:g}")
     ax.axhline(0, color="0.6", linewidth=0.8, zorder=1)
     which = "permutation p" if r.perm_pvalue is not None else "p"
     for i, (w, p, label) in enumerate(zip(lines, pvalues, labels)):

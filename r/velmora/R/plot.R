@@ -57,6 +57,7 @@ plot.velmora_bds <- function(x, kind = c("m", "eps"), level = 0.05, ...) {
   usr <- graphics::par("usr")
   graphics::rect(usr[1L], d$band[1L], usr[2L], d$band[2L], col = "grey88", border = NA)
   graphics::abline(h = 0, col = "grey60")
+  graphics::box()
   do.call(graphics::matplot, utils::modifyList(args, list(add = TRUE)))
   graphics::points(d$x[row(d$y)[d$marked]], d$y[d$marked], pch = 1, cex = 1.6)
   which <- if (is.null(x$perm.p.value)) "p" else "permutation p"

@@ -1,0 +1,28 @@
+/* The bound benchmark's whole-process figures: the program run on a file
+ * as a user runs it, the floor of one memset and one summing read of a
+ * grid's words, and busy processes that occupy every processor. */
+#ifndef VELMORA_BENCH_BOUNDPROCESS_H
+#define VELMORA_BENCH_BOUNDPROCESS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+/* Writes x one value a line (17 significant digits) to a new temporary
+ * file; its path, or "" when it cannot be written. */
+std::string writeseries(const std::vector<double> &x);
+
+/* Seconds from starting `program args...` (its output to /dev/null) to its
+ * exit; negative when it could not run or failed. */
+double runprogram(const char *program, const std::vector<std::string> &args);
+
+/* Seconds for one memset and one summing read of `words` 16-bit words. */
+double floortime(std::vector<std::uint16_t> &grid);
+
+/* `count` processes that spin until killed. */
+std::vector<pid_t> startbusy(int count);
+void stopbusy(const std::vector<pid_t> &pids);
+
+#endif

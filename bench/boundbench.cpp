@@ -251,6 +251,8 @@ void wholeprogram(const options &o, int n)
     std::printf("\nwhole program, n = %d, M = %d, eps = sd (process started, file read; medians of %d):\n"
                 "  velmora %.2f ms, floor (memset and summing read of %zu words) %.2f ms, ratio %.2f (goal <= 2.5)\n",
                 n, M, o.rounds, p * 1e3, grid.size(), f * 1e3, p < 0 ? 0 : p / f);
+    if (o.kern)
+        std::printf("  (the program runs on the processor's own kernel set, not the forced one)\n");
 }
 
 /* A case on one thread and on all with every processor busy. */
@@ -258,14 +260,6 @@ void busyline(const char *name, double one, double all)
 {
     std::printf("  %-40s %9.1f %9.1f %6.2f\n", name, one * 1e3, all * 1e3, all / one);
     std::fflush(stdout);
-}
-
-double programmedian(int rounds, const std::vector<std::string> &args)
-{
-    std::vector<double> t;
-    for (int r = 0; r < rounds; r++)
-        t.push_back(runprogram(VELMORA_PROGRAM, args));
-    return median(t);
 }
 
 void busymode(const options &o)
@@ -303,8 +297,7 @@ void busymode(const options &o)
         std::vector<std::string> args{"-m", p.m, "-p", p.b, "--seed", "1", file};
         std::vector<std::string> single(args);
         single.insert(single.begin(), {"-t", "1"});
-        int r = p.n > 1000 ? 1 : 3;
-        busyline(p.name, programmedian(r, single), programmedian(r, args));
+        busyline(p.name, runprogram(VELMORA_PROGRAM, single), runprogram(VELMORA_PROGRAM, args));
         unlink(file.c_str());
     }
     stopbusy(busy);

@@ -113,6 +113,8 @@ void block(const problem &p, int i0, int i1, std::vector<std::uint16_t> &ring, s
             for (int u = 0; u < words; u++)
                 acc[u] &= next[u];
             s->t[m] += count(acc, words);
+            if (m == M)
+                s->alive[M] += words - std::count(acc, acc + words, 0);
         }
     }
 }

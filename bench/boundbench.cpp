@@ -197,7 +197,7 @@ bool sizecase(const options &o, int n, bool onethread)
     fkccount(wall, x.data(), n, M, M - 1, eps, &counts); /* makes the arrays */
     if (onethread)
         fkccount(w1, x.data(), n, M, M - 1, eps, &counts);
-    bool same = printsurvival(s, counts, s1);
+    bool same = printsurvival(s, counts, s1) && std::is_sorted(ser.value.begin(), ser.value.end());
     std::vector<stages> core1, coreall;
     std::vector<double> serial1;
     std::vector<std::vector<loopspeed>> loops;
@@ -342,8 +342,8 @@ void printmachine(const options &o)
     workspace_free(probe);
     int count;
     const kernels *const *sets = allkernels(&count);
-    std::printf("velmora_boundbench: kernels %s (%s); sets this processor runs:", o.kern ? o.kern->name : chosen,
-                o.kern ? "forced" : "the processor's choice");
+    std::printf("velmora_boundbench: kernels %s (the processor's choice: %s); sets this processor runs:",
+                o.kern ? o.kern->name : chosen, chosen);
     for (int k = 0; k < count; k++)
         std::printf(" %s", sets[k]->name);
     double load[3] = {0, 0, 0};
@@ -363,6 +363,10 @@ int main(int argc, char **argv)
     if (!loopsrun()) {
         std::printf("the bound is priced in AVX2 loops, and this processor has no AVX2\n");
         return 0;
+    }
+    if (!loopscheck()) {
+        std::printf("an AND-and-count loop of the bound miscounts\n");
+        return 1;
     }
     if (o.busy) {
         busymode(o);

@@ -218,6 +218,19 @@ static double timeloopall(loopfn f, int threads)
     return per[per.size() / 2];
 }
 
+bool loopscheck()
+{
+    for (int l = 0; l < LOOP_ANDS; l++) {
+        rows r(7);
+        std::int64_t want = 0;
+        for (int u = 0; u < WORDS; u++)
+            want += __builtin_popcount(static_cast<unsigned>(r.a[u] & r.b[u]));
+        if (loops[l](r.a, r.b, VECTORS) != want)
+            return false;
+    }
+    return true;
+}
+
 void looptimes(int threads, loopspeed *out)
 {
     static rows mine(1);

@@ -18,6 +18,9 @@ extern const char *const loopnames[LOOP_COUNT];
 /* True when this processor runs the AVX2 loops. */
 bool loopsrun();
 
+/* True when every AND-and-count loop counts the bits of a & b right. */
+bool loopscheck();
+
 /* One timing of every loop (best of a few trials each). */
 void looptimes(int threads, loopspeed *out);
 

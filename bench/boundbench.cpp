@@ -37,6 +37,7 @@
 #include "boundgrid.h"
 #include "boundloops.h"
 #include "boundprocess.h"
+#include "boundwhole.h"
 #include "boundserial.h"
 
 using clk = std::chrono::steady_clock;
@@ -58,12 +59,6 @@ struct stages {
 double since(clk::time_point a)
 {
     return std::chrono::duration<double>(clk::now() - a).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 /* Field-by-field medians of per-round stage times. */
@@ -230,79 +225,6 @@ bool sizecase(const options &o, int n, bool onethread)
     return same;
 }
 
-/* The program as a user runs it, against one memset and one summing read of about N^2/30 words. */
-void wholeprogram(const options &o, int n)
-{
-    std::vector<double> x = normalseries(20261224 + n, n);
-    std::string file = writeseries(x);
-    if (file.empty()) {
-        std::printf("\nwhole program: could not write a temporary series file\n");
-        return;
-    }
-    int N = n - M + 1;
-    std::vector<std::uint16_t> grid(static_cast<std::size_t>(N) * N / 30);
-    std::vector<double> prog, floor;
-    for (int r = 0; r < o.rounds; r++) {
-        prog.push_back(runprogram(VELMORA_PROGRAM, {"-m", std::to_string(M), "-s", "1", file}));
-        floor.push_back(floortime(grid));
-    }
-    unlink(file.c_str());
-    double p = median(prog), f = median(floor);
-    std::printf("\nwhole program, n = %d, M = %d, eps = sd (process started, file read; medians of %d):\n"
-                "  velmora %.2f ms, floor (memset and summing read of %zu words) %.2f ms, ratio %.2f (goal <= 2.5)\n",
-                n, M, o.rounds, p * 1e3, grid.size(), f * 1e3, p < 0 ? 0 : p / f);
-    if (o.kern)
-        std::printf("  (the program runs on the processor's own kernel set, not the forced one)\n");
-}
-
-/* A case on one thread and on all with every processor busy. */
-void busyline(const char *name, double one, double all)
-{
-    std::printf("  %-40s %9.1f %9.1f %6.2f\n", name, one * 1e3, all * 1e3, all / one);
-    std::fflush(stdout);
-}
-
-void busymode(const options &o)
-{
-    int procs = fkcthreads(nullptr);
-    std::vector<pid_t> busy = startbusy(procs);
-    std::printf("\nbusy machine: %zu spinning processes; ms on one thread and on all, all / one (goal <= 1.2)\n",
-                busy.size());
-    int rounds = std::min(o.rounds, 5);
-    {
-        std::vector<double> x = normalseries(20261224 + 30000, 30000);
-        double eps = samplesd(x.data(), 30000);
-        workspace *w1 = newwork(o, 1), *wall = newwork(o, 0);
-        std::vector<double> one, all;
-        fkccounts c;
-        for (int r = 0; r < rounds; r++) {
-            auto a = clk::now();
-            fkccount(w1, x.data(), 30000, M, M - 1, eps, &c);
-            one.push_back(since(a));
-            a = clk::now();
-            fkccount(wall, x.data(), 30000, M, M - 1, eps, &c);
-            all.push_back(since(a));
-        }
-        workspace_free(w1);
-        workspace_free(wall);
-        busyline("fkccount, n = 30,000, M = 16", median(one), median(all));
-    }
-    struct perm {
-        int n;
-        const char *m, *b, *name;
-    };
-    for (const perm &p : {perm{200, "5", "9999", "velmora -m 5 -p 9999, n = 200"},
-                          perm{10000, "16", "999", "velmora -m 16 -p 999, n = 10,000"}}) {
-        std::string file = writeseries(normalseries(20261224 + p.n, p.n));
-        std::vector<std::string> args{"-m", p.m, "-p", p.b, "--seed", "1", file};
-        std::vector<std::string> single(args);
-        single.insert(single.begin(), {"-t", "1"});
-        busyline(p.name, runprogram(VELMORA_PROGRAM, single), runprogram(VELMORA_PROGRAM, args));
-        unlink(file.c_str());
-    }
-    stopbusy(busy);
-}
-
 bool parse(int argc, char **argv, options *o)
 {
     for (int a = 1; a < argc; a++) {
@@ -369,12 +291,12 @@ int main(int argc, char **argv)
         return 1;
     }
     if (o.busy) {
-        busymode(o);
+        busymode(M, o.rounds, o.kern);
         return 0;
     }
     bool same = sizecase(o, 30000, true);
     if (!o.quick)
         same = sizecase(o, 250000, false) && same;
-    wholeprogram(o, 30000);
+    wholeprogram(30000, M, o.rounds, o.kern);
     return same ? 0 : 1;
 }

@@ -37,8 +37,8 @@
 #include "boundgrid.h"
 #include "boundloops.h"
 #include "boundprocess.h"
-#include "boundwhole.h"
 #include "boundserial.h"
+#include "boundwhole.h"
 
 using clk = std::chrono::steady_clock;
 
@@ -164,16 +164,43 @@ void printstages(const char *name, const stages &core, const stages &b)
     std::printf("\n");
 }
 
-workspace *newwork(const options &o, int threads)
+fkcsettings settings(const options &o, int threads)
 {
     fkcsettings set{};
     set.threads = threads;
     set.kern = o.kern;
-    return workspace_new(&set);
+    return set;
 }
 
-/* One size: the survival counts, then interleaved rounds of the core on
- * one thread (when asked) and all, the bound's serial step and the loops. */
+/* Per-round figures of one size. */
+struct rounds {
+    std::vector<stages> core1, coreall;
+    std::vector<double> serial1;
+    std::vector<std::vector<loopspeed>> loops;
+};
+
+/* Interleaved rounds of the core on one thread (when asked) and on all,
+ * the bound's serial step and the loops. */
+void measure(const options &o, const std::vector<double> &x, double eps, bool onethread, workspace *w1,
+             workspace *wall, rounds *r)
+{
+    int n = static_cast<int>(x.size());
+    serialstep ser;
+    fkccounts counts;
+    for (int k = 0; k < o.rounds; k++) {
+        if (onethread)
+            r->core1.push_back(corecall(w1, x, eps, &counts));
+        r->coreall.push_back(corecall(wall, x, eps, &counts));
+        auto b = clk::now();
+        runserial(&ser, x.data(), n, n - M + 1, eps);
+        r->serial1.push_back(since(b));
+        r->loops.emplace_back(LOOP_COUNT);
+        looptimes(fkcthreads(nullptr), r->loops.back().data());
+    }
+}
+
+/* One size: the survival counts checked against the core's, then the
+ * loops and the stages of the core against the bound. */
 bool sizecase(const options &o, int n, bool onethread)
 {
     std::vector<double> x = normalseries(20261224 + n, n);
@@ -184,7 +211,7 @@ bool sizecase(const options &o, int n, bool onethread)
     auto a = clk::now();
     survival s = survive(x, M, eps, all);
     std::printf("(definition counts on %d threads: %.1f s)\n", all, since(a));
-    workspace *w1 = newwork(o, 1), *wall = newwork(o, 0);
+    ownedwork w1(settings(o, 1)), wall(settings(o, 0));
     int threads = fkcthreads(workspace_settings(wall));
     fkccounts counts;
     serialstep ser;
@@ -193,34 +220,21 @@ bool sizecase(const options &o, int n, bool onethread)
     if (onethread)
         fkccount(w1, x.data(), n, M, M - 1, eps, &counts);
     bool same = printsurvival(s, counts, s1) && std::is_sorted(ser.value.begin(), ser.value.end());
-    std::vector<stages> core1, coreall;
-    std::vector<double> serial1;
-    std::vector<std::vector<loopspeed>> loops;
-    for (int r = 0; r < o.rounds; r++) {
-        if (onethread)
-            core1.push_back(corecall(w1, x, eps, &counts));
-        coreall.push_back(corecall(wall, x, eps, &counts));
-        auto b = clk::now();
-        runserial(&ser, x.data(), n, N, eps);
-        serial1.push_back(since(b));
-        loops.emplace_back(LOOP_COUNT);
-        looptimes(all, loops.back().data());
-    }
-    workspace_free(w1);
-    workspace_free(wall);
+    rounds r;
+    measure(o, x, eps, onethread, w1, wall, &r);
     loopspeed med[LOOP_COUNT];
-    printloops(loops, all, med);
-    double ser1 = median(serial1);
+    printloops(r.loops, all, med);
+    double ser1 = median(r.serial1);
     std::printf("\nper stage, ms: the core (fkccount, medians of %d interleaved rounds), the bound, core / bound\n",
                 o.rounds);
     std::printf("%-18s | %21s | %21s | %21s | %21s\n", "", "serial step", "dimension 1", "raise", "total");
     char name[64];
     if (onethread) {
         std::snprintf(name, sizeof name, "%dk, 1 thread", n / 1000);
-        printstages(name, medians(core1), bound(N, s, ser1, med, 1));
+        printstages(name, medians(r.core1), bound(N, s, ser1, med, 1));
     }
     std::snprintf(name, sizeof name, "%dk, %d threads", n / 1000, threads);
-    printstages(name, medians(coreall), bound(N, s, ser1, med, threads));
+    printstages(name, medians(r.coreall), bound(N, s, ser1, med, threads));
     std::fflush(stdout);
     return same;
 }

@@ -1,9 +1,10 @@
 /* velmora._core: the BDS test through the front-end core (stat/frontend.h),
  * called from Python with the interpreter lock released.  The core holds
- * the limits, defaults, spellings and messages, which the module offers
- * as constants; the package's Python layer converts Python's types and
- * shapes into the numbers handed over here.  This file: the module, its
- * constants and the conversions its parts share. */
+ * the limits, defaults and spellings, which the module offers as
+ * constants, and the rules of a run with their messages; the package's
+ * Python layer converts Python's types and shapes into the numbers handed
+ * over here.  This file: the module, its constants and the conversions
+ * its parts share. */
 #include <algorithm>
 
 #include <pybind11/stl.h>

@@ -37,15 +37,17 @@ checkvalues <- function(v, name) {
 # kinds, radiusnames, ...).
 corefacts <- function() .Call(C_facts)
 
-# The one radius argument given (a list of eps, eps_sd, eps_pairs and
-# eps_range, NULL when not given): its kind, values and name; the core's
-# rule and default.
-choose <- function(given) {
+# The radius arguments given: a list of eps, eps_sd, eps_pairs and
+# eps_range, NULL when not given.
+given <- function(radius) !vapply(radius, is.null, logical(1L))
+
+# The radius of the kind the core chose (its rule of one radius argument)
+# from the list: its kind and values, the core's default when none.
+choose <- function(radius, kind) {
   facts <- corefacts()
-  chosen <- !vapply(given, is.null, logical(1L))
-  kind <- .Call(C_radiuskind, chosen)
   name <- facts$radiusnames[facts$kinds == kind]
-  list(kind = kind, given = checkvalues(if (chosen[[name]]) given[[name]] else facts$defaultsd, name))
+  values <- if (is.null(radius[[name]])) facts$defaultsd else radius[[name]]
+  list(kind = kind, given = checkvalues(values, name))
 }
 
 # Row labels for the radii: 6 significant digits, or as many more as it
@@ -63,8 +65,9 @@ bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range 
                 permutations = 0, seed = 1) {
   name <- deparse1(substitute(x))
   v <- checkseries(x, "x")
-  radius <- choose(list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs,
-                        eps_range = eps_range))
+  radius <- list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs, eps_range = eps_range)
+  kind <- .Call(C_radiuskind, given(radius))
+  radius <- choose(radius, kind)
   r <- .Call(C_bds, v, checknumber(m, "m"), radius$kind, radius$given,
              checknumber(permutations, "permutations"), checknumber(seed, "seed"))
   m <- as.integer(m)

@@ -146,8 +146,9 @@ std::int64_t requestcalls(const bdsrequest &rq)
 
 bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *error)
 {
-    if (!whole(rq.maxdim, MINDIMENSION, MAXDIM))
-        return refuse(error, range(names.maxdim, MINDIMENSION, MAXDIM, rq.maxdim));
+    int M;
+    if (!dimension(rq.maxdim, names, &M, error))
+        return false;
     if (!whole(rq.permutations, 0, MAXPERMUTATIONS))
         return refuse(error, range(names.permutations, 0, MAXPERMUTATIONS, rq.permutations));
     if (!whole(rq.seed, 0, MAXSEED))
@@ -181,9 +182,10 @@ bool radiuschoice(const bool given[4], const argnames &names, radiuskind *kind, 
 bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
              std::string *error)
 {
-    int M;
-    if (!checkrequest(rq, names, error) || !dimension(rq.maxdim, names, &M, error) ||
-        !servedseries(x, n, M, names, error))
+    if (!checkrequest(rq, names, error))
+        return false;
+    int M = static_cast<int>(rq.maxdim);
+    if (!servedseries(x, n, M, names, error))
         return false;
     int count = static_cast<int>(n), N = count - M + 1;
     std::vector<double> eps;

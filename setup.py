@@ -41,7 +41,8 @@ def sources():
 
 def headers():
     """What the sources include: a change rebuilds the extension."""
-    return ["sources.txt"] + [os.path.relpath(p, ROOT) for d in ("corr", "stat") for p in sorted((ROOT / d).glob("*.h"))]
+    found = [p for d in ("corr", "stat", "python/src") for p in sorted((ROOT / d).glob("*.h"))]
+    return ["sources.txt"] + [os.path.relpath(p, ROOT) for p in found]
 
 
 # Every real value an IEEE double rounded to nearest, as in every build.

@@ -5,6 +5,8 @@ from __future__ import annotations
 import ast
 import csv
 import inspect
+import subprocess
+import sys
 import warnings
 from pathlib import Path
 
@@ -228,3 +230,10 @@ def test_signatures_show_the_cores_defaults():
     # the docstrings show the core's numbers
     assert f"{core.MIN_DIM} ... {core.MAX_DIM}" in velmora.bds_test.__doc__
     assert f"about {core.BYTES_PER_POINT} bytes" in velmora.bds.__doc__
+
+
+def test_imports_without_docstrings():
+    # python -OO drops the docstrings that the core's numbers are filled into
+    done = subprocess.run([sys.executable, "-OO", "-c", "import velmora; velmora.bds_test([1.0, 2, 3, 5, 4, 6, 8])"],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr

@@ -25,7 +25,8 @@ KINDS = _core.KINDS
 def limits(f: Any) -> Any:
     """f, its docstring's {NAME} fields filled in with the core's limits
     and defaults (velmora._core.NAME)."""
-    f.__doc__ = f.__doc__.format(**{k: getattr(_core, k) for k in dir(_core) if k.isupper()})
+    if f.__doc__:  # none under python -OO
+        f.__doc__ = f.__doc__.format(**{k: getattr(_core, k) for k in dir(_core) if k.isupper()})
     return f
 
 

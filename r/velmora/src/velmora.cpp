@@ -169,7 +169,7 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, 
         if (std::strcmp(k, KINDNAMES[i]) == 0)
             a.kind = i;
     if (a.kind < 0)
-        Rf_error("C_bds: kind must be eps, sd, pairs or range");
+        Rf_error("C_bds: kind must be %s, %s, %s or %s", KINDNAMES[0], KINDNAMES[1], KINDNAMES[2], KINDNAMES[3]);
     Why why;
     if (!checked(a, &why))
         Rf_error("%s", why.text);

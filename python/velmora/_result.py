@@ -8,8 +8,9 @@ import numpy as np
 
 Floats = Union[float, np.ndarray]
 
-# The repr's column of the given values, by the kind of radius: header and format.
-GIVEN = {"sd": ("eps_sd", ".2f"), "pairs": ("eps_pairs", ".4g"), "range": ("eps_range", ".4g")}
+# The repr's column of the given values, by the kind of radius: header and
+# format, the program's bounded general one (0.125, 0.001, 1e-05).
+GIVEN = {"sd": ("eps_sd", ".4g"), "pairs": ("eps_pairs", ".4g"), "range": ("eps_range", ".4g")}
 
 
 @dataclass(frozen=True, eq=False, repr=False)

@@ -76,6 +76,7 @@ radiuslabels <- function(eps) {
 
 bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
                 permutations = 0, seed = 1) {
+  here <- sys.call()
   name <- deparse1(substitute(x))
   v <- checkseries(x, "x")
   radius <- choose(list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs,
@@ -84,6 +85,7 @@ bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range 
                       checknumber(permutations, "permutations"), checknumber(seed, "seed")),
                 error = function(e) {
                   e$message <- sayna(conditionMessage(e), v, radius)
+                  e$call <- here # the handler's frames are not the caller's business
                   stop(e)
                 })
   m <- as.integer(m)

@@ -48,6 +48,11 @@ for (r in refusals) {
   })
 }
 
+test_that("the core's refusals name the call of bds, NA or not", {
+  for (call in list(quote(bds(c(1, NA, 3:9))), quote(bds(c(1, NaN, 3:9))), quote(bds(1:40, m = 40))))
+    expect_identical(conditionCall(tryCatch(eval(call), error = identity)), call)
+})
+
 # The table that the Python package's tests read as well: the same
 # arguments refused with the same message of the core in both.
 shared <- read.csv(test_path("fixtures", "refusals.csv"), colClasses = "character")

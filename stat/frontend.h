@@ -113,7 +113,9 @@ std::int64_t requestcalls(const bdsrequest &rq);
 bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *error);
 
 /* Every check of a run on x[0 ... n - 1] and its radii, without the run.
- * false with a one-line message, *out untouched. */
+ * false with a one-line message, *out untouched; false with *error empty
+ * when the request's stop flag was set while a radius was chosen.  Memory
+ * that cannot be had, here as in the run, is std::bad_alloc. */
 bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
              std::string *error);
 

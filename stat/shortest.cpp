@@ -1,8 +1,104 @@
-/* The shortest round-trip decimal of a double. */
+/* The shortest round-trip decimal of a double, as std::to_chars writes it:
+ * the fewest significant digits that read back to the same double, in
+ * fixed or scientific notation, whichever is shorter (fixed on a tie).
+ * Where the library has no floating-point to_chars (the WebAssembly
+ * toolchain's libc++), the digits come from printf's correctly rounded %e
+ * at ever more digits, laid out by the same rule. */
 #include "shortest.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__cpp_lib_to_chars)
+#define VELMORA_TO_CHARS 1
+#endif
+
+#if !defined(VELMORA_TO_CHARS)
+/* d laid out from its significant digits and the decimal exponent of the
+ * first one; a whole number in fixed notation shows its exact digits, as
+ * to_chars does. */
+static std::string layout(double d, const std::string &digits, int exp)
+{
+    int p = static_cast<int>(digits.size());
+    std::string sci = digits.substr(0, 1) + (p > 1 ? "." + digits.substr(1) : "");
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+    sci += tail;
+    std::string fixed;
+    if (exp >= p - 1) {
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(d));
+        fixed = whole;
+    }
+    else if (exp >= 0)
+        fixed = digits.substr(0, static_cast<std::size_t>(exp + 1)) + "." + digits.substr(static_cast<std::size_t>(exp + 1));
+    else
+        fixed = "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+    return (std::signbit(d) ? "-" : "") + (fixed.size() <= sci.size() ? fixed : sci);
+}
+
+/* The digits one unit in their last place away (up or down), the
+ * exponent moved when a carry adds a digit or a borrow loses one; false
+ * when that leaves no digits. */
+static bool neighbour(std::string *digits, int *exp, int way)
+{
+    std::string s = *digits;
+    int i = static_cast<int>(s.size()) - 1;
+    char stop = way > 0 ? '9' : '0', wrap = way > 0 ? '0' : '9';
+    for (; i >= 0 && s[static_cast<std::size_t>(i)] == stop; i--)
+        s[static_cast<std::size_t>(i)] = wrap;
+    if (i < 0 && way < 0)
+        return false;
+    if (i < 0) {
+        s = "1" + s.substr(0, s.size() - 1);
+        ++*exp;
+    } else {
+        s[static_cast<std::size_t>(i)] = static_cast<char>(s[static_cast<std::size_t>(i)] + way);
+    }
+    if (s[0] == '0') {
+        if (s.size() == 1)
+            return false;
+        s = s.substr(1) + "9";
+        --*exp;
+    }
+    *digits = s;
+    return true;
+}
+
+static bool readsback(const std::string &digits, int exp, double d)
+{
+    std::string text = digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exp);
+    return std::fabs(std::strtod(text.c_str(), nullptr)) == std::fabs(d);
+}
+
+/* The fewest digits that read back: printf's correctly rounded digits, or,
+ * where they fall on a tie that rounds the wrong way, their neighbour. */
+static std::string printed(double d)
+{
+    char buf[40];
+    for (int p = 1; p <= 17; p++) {
+        std::snprintf(buf, sizeof buf, "%.*e", p - 1, std::fabs(d));
+        const char *e = std::strchr(buf, 'e');
+        std::string digits;
+        for (const char *c = buf; c < e; c++)
+            if (*c != '.')
+                digits += *c;
+        int exp = std::atoi(e + 1);
+        if (readsback(digits, exp, d) || p == 17)
+            return layout(d, digits, exp);
+        for (int way : {1, -1}) {
+            std::string near = digits;
+            int at = exp;
+            if (neighbour(&near, &at, way) && near.size() == digits.size() && readsback(near, at, d))
+                return layout(d, near, at);
+        }
+    }
+    return "";
+}
+#endif
 
 std::string shortest(double d)
 {
@@ -10,7 +106,11 @@ std::string shortest(double d)
         return "nan";
     if (std::isinf(d))
         return d > 0 ? "inf" : "-inf";
+#if defined(VELMORA_TO_CHARS)
     char buf[40];
     auto res = std::to_chars(buf, buf + sizeof buf, d);
     return std::string(buf, res.ptr);
+#else
+    return printed(d);
+#endif
 }

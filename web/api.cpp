@@ -25,6 +25,7 @@ namespace {
 struct page {
     std::atomic<int> stop{0};
     std::atomic<int> done{0};
+    std::atomic<int> total{0};
     std::string text[5]; /* by pagetext */
 };
 
@@ -76,9 +77,9 @@ std::string written(const Report &r, Format f)
     return s;
 }
 
-EM_JS(void, notifyprogress, (int done), {
+EM_JS(void, notifyprogress, (int done, int total), {
     if (typeof velmoraProgress === 'function')
-        velmoraProgress(done);
+        velmoraProgress(done, total);
 });
 
 struct request {
@@ -98,13 +99,14 @@ pageoutcome run(page *p, const request &q)
     rq.progress = [p](std::int64_t done) {
         p->done.store(static_cast<int>(done));
         if (emscripten_is_main_runtime_thread())
-            notifyprogress(static_cast<int>(done));
+            notifyprogress(static_cast<int>(done), p->total.load());
     };
     if (!numeric(pagenames.maxdim, q.maxdim, &rq.maxdim, error) ||
         !numberlist(pagenames.radius[q.kind], q.radii, &rq.given, error) ||
         !numeric(pagenames.permutations, q.permutations, &rq.permutations, error) ||
         !numeric(pagenames.seed, q.seed, &rq.seed, error) || !checkrequest(rq, pagenames, error))
         return REFUSED;
+    p->total.store(static_cast<int>(requestcalls(rq)));
     std::vector<double> x;
     if (!parseseries(std::string_view(q.series, static_cast<std::size_t>(q.length)), SeriesInput{q.source, q.column},
                      &x, error))
@@ -144,8 +146,8 @@ EMSCRIPTEN_KEEPALIVE void velmora_free(void *h)
     delete static_cast<page *>(h);
 }
 
-/* The addresses of the stop flag and of the count of test calls done, for
- * a page that shares the module's memory. */
+/* The addresses of the stop flag and of the counts of test calls done and
+ * to do, for a page that shares the module's memory. */
 EMSCRIPTEN_KEEPALIVE void *velmora_stopflag(void *h)
 {
     return &static_cast<page *>(h)->stop;
@@ -154,6 +156,11 @@ EMSCRIPTEN_KEEPALIVE void *velmora_stopflag(void *h)
 EMSCRIPTEN_KEEPALIVE void *velmora_donecount(void *h)
 {
     return &static_cast<page *>(h)->done;
+}
+
+EMSCRIPTEN_KEEPALIVE void *velmora_totalcount(void *h)
+{
+    return &static_cast<page *>(h)->total;
 }
 
 /* One run: 0 done (json, csv, table and notes by velmora_text), 1 refused
@@ -169,6 +176,7 @@ EMSCRIPTEN_KEEPALIVE int velmora_run(void *h, const char *series, int length, co
         std::string().swap(t);
     p->stop.store(0);
     p->done.store(0);
+    p->total.store(0);
     if (kind < 0 || kind > 3)
         return REFUSED;
     try {

@@ -166,11 +166,21 @@ function ticks(lo, hi, count) {
 
 const COLOURS = ['#1f5fa8', '#c0392b', '#2e8b57', '#8e44ad', '#d35400', '#16a085', '#7f8c8d', '#b7950b'];
 
+/* How a line of the legend names its radius. */
+function radiuslabel(row) {
+    const e = 'eps = ' + (+row.eps.toPrecision(4));
+    if (row.eps_sd !== null)
+        return e + ' (' + row.eps_sd + ' sd)';
+    if (row.eps_pairs !== null)
+        return e + ' (share ' + row.eps_pairs + ' of pairs)';
+    if (row.eps_range !== null)
+        return e + ' (' + row.eps_range + ' of range)';
+    return e;
+}
+
 function plot(report) {
     const svg = $('plot');
     svg.replaceChildren();
-    const W = 640, H = 320, L = 56, R = 150, T = 16, B = 44;
-    svg.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
     const lines = new Map();
     for (const row of report.results) {
         const key = String(row.eps);
@@ -179,43 +189,54 @@ function plot(report) {
         if (row.stat !== null)
             lines.get(key).points.push([row.m, row.stat]);
     }
+    /* drawn at the size it is shown, so that the text keeps its size on a
+     * narrow window; the legend below the axis, a row for each radius */
+    const W = Math.max(300, Math.min(760, svg.parentNode.clientWidth || 640));
+    const L = 52, R = 12, T = 12, B = 44, plotH = Math.round(Math.min(300, W * 0.55));
+    const H = T + plotH + B + 20 * lines.size;
+    svg.setAttribute('viewBox', '0 0 ' + W + ' ' + H);
+    svg.setAttribute('width', W);
+    svg.setAttribute('height', H);
     const ws = [].concat(...[...lines.values()].map(l => l.points.map(p => p[1])));
     let lo = Math.min(-2.5, ...ws), hi = Math.max(2.5, ...ws);
     const pad = (hi - lo) * 0.05;
     lo -= pad;
     hi += pad;
-    const M = report.max_dim;
+    const M = report.max_dim, bottom = T + plotH;
     const x = m => L + (M === 2 ? 0.5 : (m - 2) / (M - 2)) * (W - L - R);
-    const y = v => T + (hi - v) / (hi - lo) * (H - T - B);
+    const y = v => T + (hi - v) / (hi - lo) * plotH;
     svg.append(el('rect', {class: 'band', x: L, y: y(1.96), width: W - L - R, height: y(-1.96) - y(1.96)}));
+    for (const v of [1.96, -1.96])
+        svg.append(el('line', {class: 'bandedge', x1: L, x2: W - R, y1: y(v), y2: y(v)}));
     for (const v of ticks(lo, hi, 6)) {
         svg.append(el('line', {class: v === 0 ? 'zero' : 'grid', x1: L, x2: W - R, y1: y(v), y2: y(v)}));
         svg.append(el('text', {x: L - 6, y: y(v) + 4, 'text-anchor': 'end'}, String(+v.toPrecision(6))));
     }
     for (let m = 2; m <= M; m++)
-        svg.append(el('text', {x: x(m), y: H - B + 18, 'text-anchor': 'middle'}, String(m)));
-    svg.append(el('line', {class: 'axis', x1: L, x2: W - R, y1: H - B, y2: H - B}));
-    svg.append(el('line', {class: 'axis', x1: L, x2: L, y1: T, y2: H - B}));
-    svg.append(el('text', {x: (L + W - R) / 2, y: H - 6, 'text-anchor': 'middle'}, 'm'));
-    svg.append(el('text', {x: 14, y: (T + H - B) / 2, 'text-anchor': 'middle',
-                           transform: 'rotate(-90 14 ' + (T + H - B) / 2 + ')'}, 'W(m)'));
+        svg.append(el('text', {x: x(m), y: bottom + 18, 'text-anchor': 'middle'}, String(m)));
+    svg.append(el('line', {class: 'axis', x1: L, x2: W - R, y1: bottom, y2: bottom}));
+    svg.append(el('line', {class: 'axis', x1: L, x2: L, y1: T, y2: bottom}));
+    svg.append(el('text', {x: (L + W - R) / 2, y: bottom + 36, 'text-anchor': 'middle'}, 'm'));
+    svg.append(el('text', {x: 14, y: T + plotH / 2, 'text-anchor': 'middle',
+                           transform: 'rotate(-90 14 ' + (T + plotH / 2) + ')'}, 'W(m)'));
     let i = 0;
-    for (const [key, line] of lines) {
+    for (const line of lines.values()) {
         const colour = COLOURS[i % COLOURS.length];
         const d = line.points.map((p, k) => (k ? 'L' : 'M') + x(p[0]).toFixed(1) + ' ' + y(p[1]).toFixed(1));
         if (d.length)
             svg.append(el('path', {d: d.join(' '), fill: 'none', stroke: colour, 'stroke-width': 2}));
         for (const p of line.points)
             svg.append(el('circle', {cx: x(p[0]), cy: y(p[1]), r: 3.5, fill: colour}));
-        const given = KINDS.slice(1).map(k => line.row[k]).find(v => v !== null);
-        const label = 'eps = ' + (+Number(key).toPrecision(4)) +
-                      (given !== undefined ? ' (' + given + (line.row.eps_sd !== null ? ' sd' : '') + ')' : '');
-        svg.append(el('line', {x1: W - R + 12, x2: W - R + 30, y1: T + 10 + i * 20, y2: T + 10 + i * 20,
-                               stroke: colour, 'stroke-width': 2}));
-        svg.append(el('text', {x: W - R + 36, y: T + 14 + i * 20}, label));
+        const ly = bottom + B + 20 * i + 8;
+        svg.append(el('line', {x1: L, x2: L + 22, y1: ly, y2: ly, stroke: colour, 'stroke-width': 2}));
+        svg.append(el('text', {x: L + 30, y: ly + 4}, radiuslabel(line.row)));
         i++;
     }
+    plotted = report;
 }
+
+let plotted = null;
+window.addEventListener('resize', () => { if (plotted) plot(plotted); });
 
 /* Copying the report. */
 async function copy(text, what) {

@@ -19,6 +19,9 @@ function startworker() {
     if (location.protocol === 'file:') {
         const src = 'const VELMORA_TEXTS = ' + JSON.stringify(VELMORA_TEXTS) + ';\n' +
                     'const VELMORA_OUTCOMES = ' + JSON.stringify(VELMORA_OUTCOMES) + ';\n' +
+                    /* the module's factory, and the one name it takes from the
+                     * script around it: that script's address, which a blob has not */
+                    'var _scriptDir = undefined;\n' +
                     'const VelmoraOne = ' + VelmoraOne.toString() + ';\n' +
                     '(' + velmoraWorker.toString() + ')(self, VelmoraOne, false, "");\n';
         worker = new Worker(URL.createObjectURL(new Blob([src], {type: 'text/javascript'})));

@@ -3,7 +3,8 @@
  * the report of the program's -f json, bit for bit but for the p-values
  * (within 2 units in the last place: the WebAssembly library's erfc is not
  * glibc's); a missing value gives the program's message; Stop ends a long
- * permutation run and the page runs again after it.
+ * permutation run and the page runs again after it; opened from file://,
+ * the page runs a pasted series on one thread.
  *
  *   node pagetest.mjs PAGEDIR PROGRAM SUNSPOTS CHROMIUM */
 import {execFileSync, spawn} from 'node:child_process';
@@ -155,10 +156,26 @@ async function mode(browser, isolated) {
     }
 }
 
+/* From file://: one thread, the series pasted. */
+async function fromfile(browser) {
+    const tab = await browser.open('file://' + join(site, 'index.html'));
+    await tab.until("document.getElementById('mode').textContent");
+    const text = seeded(2500, 20261224);
+    await tab.eval("document.getElementById('series').value = " + JSON.stringify(text) + ';' +
+                   "document.getElementById('max_dim').value = '6';" +
+                   "document.getElementById('kind').value = '3';" +
+                   "document.getElementById('radii').value = '0.2,0.4';" +
+                   "document.getElementById('run').click()");
+    const mine = await tab.until(REPORT + ' || ' + MESSAGE);
+    const worst = compare(mine, native('seeded.csv', {max_dim: 6, eps_range: '0.2,0.4'}), 'file://');
+    console.log('ok   file:// pasted series (p-values within ' + worst + ' ulp)');
+}
+
 const browser = new Browser(chromium);
 try {
     await mode(browser, true);
     await mode(browser, false);
+    await fromfile(browser);
 } catch (e) {
     failures++;
     console.log('FAIL ' + e.message);

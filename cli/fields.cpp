@@ -120,7 +120,7 @@ static bool digit(char c)
     return c >= '0' && c <= '9';
 }
 
-#if defined(__cpp_lib_to_chars)
+#if defined(__cpp_lib_to_chars) && !defined(VELMORA_NO_FLOAT_CHARCONV)
 /* f read whole by from_chars: no hexadecimal (it stops at the x), and
  * infinity and NaN are refused below. */
 static Num parsed(std::string_view f, double *d)
@@ -135,7 +135,8 @@ static Num parsed(std::string_view f, double *d)
 }
 #else
 /* Where the library has no floating-point from_chars (the WebAssembly
- * toolchain's libc++): the same decimal form checked here, then strtod. */
+ * toolchain's libc++; VELMORA_NO_FLOAT_CHARCONV anywhere, for its test):
+ * the same decimal form checked here, then strtod. */
 static Num parsed(std::string_view f, double *d)
 {
     std::size_t i = f.size() > 0 && f[0] == '-' ? 1 : 0, digits = 0, nonzero = 0;

@@ -3,7 +3,8 @@
  * fixed or scientific notation, whichever is shorter (fixed on a tie).
  * Where the library has no floating-point to_chars (the WebAssembly
  * toolchain's libc++), the digits come from printf's correctly rounded %e
- * at ever more digits, laid out by the same rule. */
+ * at ever more digits, laid out by the same rule (VELMORA_NO_FLOAT_CHARCONV
+ * chooses it anywhere, for its test). */
 #include "shortest.h"
 
 #include <charconv>
@@ -12,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__cpp_lib_to_chars)
+#if defined(__cpp_lib_to_chars) && !defined(VELMORA_NO_FLOAT_CHARCONV)
 #define VELMORA_TO_CHARS 1
 #endif
 
@@ -20,24 +21,25 @@
 /* d laid out from its significant digits and the decimal exponent of the
  * first one; a whole number in fixed notation shows its exact digits, as
  * to_chars does. */
+static const char ZEROS[] = "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
+
 static std::string layout(double d, const std::string &digits, int exp)
 {
-    int p = static_cast<int>(digits.size());
-    std::string sci = digits.substr(0, 1) + (p > 1 ? "." + digits.substr(1) : "");
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-    sci += tail;
-    std::string fixed;
-    if (exp >= p - 1) {
-        char whole[400];
-        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(d));
-        fixed = whole;
-    }
+    std::size_t p = digits.size();
+    char sci[40], fixed[400];
+    std::snprintf(sci, sizeof sci, "%c%s%s%c%c%02d", digits[0], p > 1 ? "." : "", digits.c_str() + 1, 'e',
+                  exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+    if (exp >= static_cast<int>(p) - 1)
+        std::snprintf(fixed, sizeof fixed, "%.0f", std::fabs(d));
     else if (exp >= 0)
-        fixed = digits.substr(0, static_cast<std::size_t>(exp + 1)) + "." + digits.substr(static_cast<std::size_t>(exp + 1));
+        std::snprintf(fixed, sizeof fixed, "%.*s.%s", exp + 1, digits.c_str(), digits.c_str() + exp + 1);
     else
-        fixed = "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
-    return (std::signbit(d) ? "-" : "") + (fixed.size() <= sci.size() ? fixed : sci);
+        std::snprintf(fixed, sizeof fixed, "0.%.*s%s", -exp - 1, ZEROS, digits.c_str());
+    bool usefixed = std::strlen(fixed) <= std::strlen(sci);
+    return std::string(std::signbit(d) ? "-" : "") + (usefixed ? fixed : sci);
 }
 
 /* The digits one unit in their last place away (up or down), the
@@ -53,7 +55,8 @@ static bool neighbour(std::string *digits, int *exp, int way)
     if (i < 0 && way < 0)
         return false;
     if (i < 0) {
-        s = "1" + s.substr(0, s.size() - 1);
+        s.insert(s.begin(), '1');
+        s.pop_back();
         ++*exp;
     } else {
         s[static_cast<std::size_t>(i)] = static_cast<char>(s[static_cast<std::size_t>(i)] + way);
@@ -61,7 +64,8 @@ static bool neighbour(std::string *digits, int *exp, int way)
     if (s[0] == '0') {
         if (s.size() == 1)
             return false;
-        s = s.substr(1) + "9";
+        s.erase(0, 1);
+        s.push_back('9');
         --*exp;
     }
     *digits = s;

@@ -106,6 +106,31 @@ class BdsResult:
             lines.append(self.note)
         return "\n".join(lines)
 
+    def plot(self, ax: Any = None, *, kind: str = "m", level: float = 0.05) -> Any:
+        """W drawn with matplotlib (``pip install 'velmora[plot]'``).
+
+        ``kind="m"``: W against m, one line per radius, labelled with how
+        the radius was chosen; ``kind="eps"``: W against the radius (as
+        given: multiples, shares, fractions or units), one line per m.  A
+        shaded band covers +-z(1 - level/2), and the points whose p-value
+        (the permutation p-value where there is one) is below `level` are
+        ringed.  Draws into `ax`, or a new figure's axes when None, and
+        returns the axes.  ImportError when matplotlib is not installed.
+        """
+        from ._plot import plot
+
+        return plot(self, ax, kind=kind, level=level)
+
+    def to_frame(self) -> Any:
+        """The pandas DataFrame of R's ``as.data.frame`` for the same test
+        (``pip install 'velmora[frame]'``): one row per radius and m, with
+        R's columns eps, eps_sd, m, statistic, p.value, perm.p.value (with
+        permutations), c1, cm, k, raw.stat, std.err, eps.kind and
+        eps.given.  ImportError when pandas is not installed."""
+        from ._frame import frame
+
+        return frame(self)
+
 
 def _frozen(a: np.ndarray) -> np.ndarray:
     a.flags.writeable = False

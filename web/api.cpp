@@ -123,6 +123,11 @@ pageoutcome run(page *p, const request &q)
     Report r = reportof(q.source, res, pagenames);
     p->text[JSON] = written(r, Format::json);
     p->text[CSV] = written(r, Format::csv);
+    /* the table's last line, the short-series note, goes with the notes
+     * on radii, where the page wraps it */
+    if (!r.note.empty())
+        p->text[NOTES] = r.note + "\n";
+    r.note.clear();
     p->text[TABLE] = written(r, Format::table);
     for (double e : res.eps) {
         std::string note = degenerate(x, res.N, e);

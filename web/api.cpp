@@ -182,8 +182,10 @@ EMSCRIPTEN_KEEPALIVE int velmora_run(void *h, const char *series, int length, co
     p->stop.store(0);
     p->done.store(0);
     p->total.store(0);
-    if (kind < 0 || kind > 3)
+    if (kind < 0 || kind > 3) {
+        p->text[MESSAGE] = "the radius kind must be 0 (eps), 1 (eps_sd), 2 (eps_pairs) or 3 (eps_range)";
         return REFUSED;
+    }
     try {
         return run(p, request{series, length, source, column, maxdim, radii, permutations, seed, kind, threads});
     } catch (const std::bad_alloc &) {

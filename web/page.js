@@ -9,7 +9,9 @@ const $ = id => document.getElementById(id);
 const KINDS = ['eps', 'eps_sd', 'eps_pairs', 'eps_range'];
 const SVGNS = 'http://www.w3.org/2000/svg';
 
-let worker = null, ready = null, running = false, dropped = null, last = null, poll = 0;
+/* the worker, what it said when ready (null until then), a request that
+ * waits for it, the run going on, the file taken, the last result */
+let worker = null, ready = null, pending = null, running = false, dropped = null, last = null, poll = 0;
 
 /* The worker: the threaded one on a cross-origin-isolated page; on a page
  * opened from file://, one made from the scripts loaded here, since such a
@@ -52,8 +54,6 @@ function received(d) {
         failed('The page could not load its module: ' + d.failed);
     }
 }
-
-let pending = null;
 
 function send(q) {
     if (!ready) {

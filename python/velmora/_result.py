@@ -8,8 +8,9 @@ import numpy as np
 
 Floats = Union[float, np.ndarray]
 
-# The repr's column of the given values, by the kind of radius: header and format.
-GIVEN = {"sd": ("eps_sd", ".2f"), "pairs": ("eps_pairs", ".4g"), "range": ("eps_range", ".4g")}
+# The repr's column of the given values, by the kind of radius: header and
+# format, the program's bounded general one (0.125, 0.001, 1e-05).
+GIVEN = {"sd": ("eps_sd", ".4g"), "pairs": ("eps_pairs", ".4g"), "range": ("eps_range", ".4g")}
 
 
 @dataclass(frozen=True, eq=False, repr=False)
@@ -85,8 +86,8 @@ class BdsResult:
         if self.perm_pvalue is not None:
             head += f", permutations={self.permutations}, seed={self.seed}"
         header, form = GIVEN.get(self.eps_kind, (None, ""))
-        width = max(6, len(header or ""))
         given = None if header is None or self.eps_given is None else np.atleast_1d(self.eps_given)
+        width = max([6, len(header or "")] + [len(format(g, form)) for g in ([] if given is None else given)])
         lines = [head + ")", f"{'eps':>12}" + (f"  {header:>{width}}" if given is not None else "")
                  + f"  {'m':>3}  {'stat':>10}  {'pvalue':>10}" + (f"  {'perm':>10}" if self.perm_pvalue is not None else "")]
         eps = np.atleast_1d(self.eps)

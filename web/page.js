@@ -298,6 +298,10 @@ function linkrun() {
     const p = new URLSearchParams(location.search);
     if (!p.has('url'))
         return;
+    const known = ['url', 'column', 'max_dim', 'permutations', 'seed', ...KINDS];
+    const unknown = [...p.keys()].find(k => !known.includes(k));
+    if (unknown !== undefined)
+        return say("unknown parameter '" + unknown + "' (the page takes " + known.join(', ') + ')');
     const given = KINDS.filter(k => p.has(k));
     if (given.length > 1)
         return say(given[0] + ' and ' + given[1] + ' do not go together');

@@ -136,6 +136,10 @@ async function mode(browser, isolated) {
         check(await tab.eval(REPORT) === '', name + ' missing value: no report');
         console.log('ok   ' + name + ' missing value: ' + message);
 
+        const typo = await browser.open(base + 'index.html?url=sunspots.csv&column=2&eps-sd=1');
+        const refused = await typo.until(MESSAGE + ' || ' + REPORT);
+        check(refused.startsWith("unknown parameter 'eps-sd'"), name + ' a link with a parameter misspelt: ' + refused);
+
         const long = await browser.open(base + link('seeded.csv', {max_dim: 10, permutations: 10000000}));
         await long.until("/^[1-9][0-9]* of /.test(document.getElementById('status').textContent)");
         const at = Date.now();

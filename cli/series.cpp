@@ -255,6 +255,11 @@ std::string sourcename(const std::string &file)
     return file == "-" ? STDINNAME : shownname(file);
 }
 
+bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error)
+{
+    return parse(text, sourcename(in.name), in.column, values, error);
+}
+
 namespace {
 
 /* A file opened for reading, closed on the way out. */

@@ -4,6 +4,7 @@
 #define VELMORA_CLI_SERIES_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SeriesInput {
@@ -14,6 +15,10 @@ struct SeriesInput {
 /* The values, or false with a one-line message in *error.  Throws
  * std::bad_alloc when the file or its values do not fit in memory. */
 bool readseries(const SeriesInput &in, std::vector<double> *values, std::string *error);
+
+/* Parses text as above (the page's series, already read); in.name is
+ * used in messages. */
+bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error);
 
 /* What messages and titles call standard input ("-"). */
 constexpr const char *STDINNAME = "<stdin>";

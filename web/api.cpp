@@ -33,10 +33,9 @@ enum pagetext { JSON, CSV, TABLE, NOTES, MESSAGE };
 enum pageoutcome { DONE, REFUSED, STOPPED, NOMEMORY };
 
 /* The names the page's fields and its link's parameters go by. */
-const argnames pagenames{"the series",      1,
-                         "max_dim",         {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]},
-                         "permutations",    "seed",
-                         "permutations = 999"};
+const argnames pagenames{"the series", 1, "max_dim",
+                         {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]},
+                         "permutations", "seed", "permutations = 999"};
 
 /* A number typed in a field, read as a field of a series file is. */
 bool numeric(const char *name, const char *text, double *v, std::string *error)

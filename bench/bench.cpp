@@ -243,7 +243,7 @@ int main(int argc, char **argv)
     host.release = ox_find(host.mod, "BdsFree_C");
 
     workspace *probe = workspace_new(nullptr);
-    std::printf("kernels: %s; %d processors; times in ms\n", pickkernels(probe)->name, fkcthreads(nullptr));
+    std::printf("kernels: %s; %d processors; times in ms\n", pickkernels(workspace_settings(probe))->name, fkcthreads(nullptr));
     workspace_free(probe);
     std::printf("thr: the threads a call uses (its processors, fewer for a short call); all = the call on them,\n"
                 "1 thr = with VELMORA_THREADS=1, x = all / 1 thr speed-up; stages from the benchmark's profiled\n"

@@ -1,18 +1,48 @@
 /*
  * The per-row kernels and the one place that chooses among them.
  *
- * Portable: plain loops, the count through the 15-bit table.  Where the
- * processor has them (x86 with GCC or Clang, unless VELMORA_PORTABLE):
- * popcnt counts four words per instruction; AVX2 compares sixteen 16-bit
- * ranks per instruction and counts sixteen words per step by nibble
- * look-ups in byte shuffles.  All sets give the same bits and counts.
+ * A row is raised a chunk of words at a time through every dimension it
+ * survives: the chunk stays in registers, is ANDed with the same words of
+ * each next row in turn and counted, and is left as soon as it is empty,
+ * so that dead words cost nothing at higher dimensions and nothing is
+ * stored back.  The counts of each dimension are summed in registers and
+ * added to the caller's once a row.
+ *
+ * Portable: plain loops over four words at a time, the count through a
+ * 15-bit table.  Where the processor has them (x86 with GCC or Clang,
+ * unless VELMORA_PORTABLE): popcnt counts four words per instruction;
+ * AVX2 compares sixteen 16-bit ranks per instruction and counts by nibble
+ * look-ups in byte shuffles; AVX-512 (BW, VPOPCNTDQ) compares thirty-two
+ * ranks into a mask register, which is two words of pair bits already,
+ * and counts thirty-two words in one instruction.  All sets give the same
+ * bits and counts.
  */
 #include "kernels.h"
 
-#include "work.h"
-
 #include <atomic>
 #include <cstring>
+
+#include "fkc.h"
+
+namespace {
+
+/* The set bits among bits 0 ... 14 of every v, made by the compiler: a
+ * constant of the image, so that no code runs at load. */
+struct bitcounts {
+    std::uint8_t v[32768];
+    constexpr bitcounts() : v()
+    {
+        for (int i = 1; i < 32768; i++)
+            v[i] = static_cast<std::uint8_t>(v[i >> 1] + (i & 1));
+    }
+};
+
+constexpr bitcounts bits15;
+
+/* Counts of dimensions 1 ... 16 of one row, and where they go. */
+constexpr int DIMS = MAXDIM + 1;
+
+} // namespace
 
 static void rankportable(const std::uint16_t *rev, int count, unsigned lo, unsigned width, std::uint16_t *out)
 {
@@ -25,17 +55,60 @@ static void rankportable(const std::uint16_t *rev, int count, unsigned lo, unsig
     }
 }
 
-static std::int64_t raiseportable(std::uint16_t *acc, const std::uint16_t *next, int count, const int *lookup)
+static inline std::uint64_t load4(const std::uint16_t *p)
 {
-    std::int64_t t = 0;
-    for (int u = 0; u < count; u++) {
-        acc[u] &= next[u];
-        t += lookup[acc[u]];
-    }
-    return t;
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-static const kernels portable = {"portable", rankportable, raiseportable};
+static inline int tablecount(std::uint64_t a)
+{
+    return bits15.v[a & 0x7FFF] + bits15.v[a >> 16 & 0x7FFF] + bits15.v[a >> 32 & 0x7FFF] + bits15.v[a >> 48];
+}
+
+/* Words [u, count) one at a time, for the tails of the vector sets. */
+static void raisewords(const std::uint16_t *row, const std::uint16_t *const *next, int dims, int u, int count,
+                       bool count1, std::int64_t *t)
+{
+    for (; u < count; u++) {
+        unsigned a = row[u];
+        if (count1)
+            t[1] += bits15.v[a];
+        for (int k = 0; k < dims && a; k++) {
+            a &= next[k][u];
+            t[k + 2] += bits15.v[a];
+        }
+    }
+}
+
+/* Four words at a time, counted through the table. */
+static void raiseportable(const std::uint16_t *row, const std::uint16_t *const *next, int dims, int count,
+                          bool count1, std::int64_t *t)
+{
+    std::int64_t s[DIMS + 1] = {};
+    int u = 0;
+    for (; u + 4 <= count; u += 4) {
+        std::uint64_t a = load4(row + u);
+        if (count1)
+            s[1] += tablecount(a);
+        for (int k = 0; k < dims; k++) {
+            a &= load4(next[k] + u);
+            if (!a)
+                break;
+            s[k + 2] += tablecount(a);
+        }
+    }
+    for (int k = count1 ? 1 : 2; k <= dims + 1; k++)
+        t[k] += s[k];
+    raisewords(row, next, dims, u, count, count1, t);
+}
+static bool always()
+{
+    return true;
+}
+
+static const kernels portable = {"portable", always, rankportable, raiseportable};
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(VELMORA_PORTABLE)
 #define VELMORA_X86 1
@@ -43,55 +116,88 @@ static const kernels portable = {"portable", rankportable, raiseportable};
 #include <immintrin.h>
 
 /* The processor's features straight from cpuid (the compiler's own
- * feature test would bring an initialiser that runs at load). */
+ * feature test would bring an initialiser that runs at load), and the
+ * register state the system saves (xgetbv). */
 static bool haspopcnt()
 {
     unsigned a, b, c, d;
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_POPCNT);
 }
 
-static bool hasavx2()
+static unsigned savedstate()
+{
+    unsigned lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return lo;
+}
+
+/* Leaf 7's ebx and ecx, when the system saves the registers in `state`
+ * (xgetbv's bits) and the processor has AVX and popcnt. */
+static bool leaf7(unsigned state, unsigned *b7, unsigned *c7)
 {
     unsigned a, b, c, d;
     if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX) || !(c & bit_POPCNT))
         return false;
-    unsigned lo, hi;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    if ((lo & 6) != 6) /* the system saves the vector registers */
-        return false;
-    if (__get_cpuid_max(0, nullptr) < 7)
+    if ((savedstate() & state) != state || __get_cpuid_max(0, nullptr) < 7)
         return false;
     __cpuid_count(7, 0, a, b, c, d);
-    return b & bit_AVX2;
+    *b7 = b;
+    *c7 = c;
+    return true;
 }
 
-__attribute__((target("popcnt"))) static std::int64_t raisepopcnt(std::uint16_t *acc, const std::uint16_t *next,
-                                                                 int count, const int *)
+static bool hasavx2()
 {
-    std::int64_t t = 0;
+    unsigned b, c;
+    return leaf7(0x6, &b, &c) && (b & bit_AVX2); /* SSE and AVX state */
+}
+
+static bool hasavx512()
+{
+    unsigned b, c; /* and the mask and upper vector registers */
+    return leaf7(0xE6, &b, &c) && (b & bit_AVX2) && (b & bit_AVX512F) && (b & bit_AVX512BW) &&
+           (c & bit_AVX512VPOPCNTDQ);
+}
+
+/* As the portable set, each 64-bit word counted in one instruction. */
+__attribute__((target("popcnt"))) static void raisepopcnt(const std::uint16_t *row, const std::uint16_t *const *next,
+                                                        int dims, int count, bool count1, std::int64_t *t)
+{
+    std::int64_t s[DIMS + 1] = {};
     int u = 0;
     for (; u + 4 <= count; u += 4) {
-        std::uint64_t a, b;
-        std::memcpy(&a, acc + u, 8);
-        std::memcpy(&b, next + u, 8);
-        a &= b;
-        std::memcpy(acc + u, &a, 8);
-        t += __builtin_popcountll(a);
+        std::uint64_t a = load4(row + u);
+        if (count1)
+            s[1] += __builtin_popcountll(a);
+        for (int k = 0; k < dims; k++) {
+            a &= load4(next[k] + u);
+            if (!a)
+                break;
+            s[k + 2] += __builtin_popcountll(a);
+        }
     }
-    for (; u < count; u++) {
-        acc[u] &= next[u];
-        t += __builtin_popcount(acc[u]);
-    }
-    return t;
+    for (int k = count1 ? 1 : 2; k <= dims + 1; k++)
+        t[k] += s[k];
+    raisewords(row, next, dims, u, count, count1, t);
 }
 
-/* The out-of-window lanes of ranks 0 ... 7 of word w (low half) and of
- * word w + 1 (high half) at r and r - 15: (rank - lo) mod 2^16 > width,
- * compared signed after both sides are shifted by 2^15. */
+/* The in-window lanes of the sixteen ranks at r, as a mask of sixteen
+ * 16-bit lanes: (rank - lo) mod 2^16 > width, compared signed after both
+ * sides are shifted by 2^15, is outside. */
 __attribute__((target("avx2"))) static inline __m256i outside(const std::uint16_t *r, __m256i bias, __m256i limit)
 {
-    __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(r - 15), reinterpret_cast<const __m128i *>(r));
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r));
     return _mm256_cmpgt_epi16(_mm256_sub_epi16(v, bias), limit);
+}
+
+/* Words w and w + 1 at r: each one load folded into the subtract, the
+ * two packed to bytes and their 64-bit lanes put back in order. */
+__attribute__((target("avx2"))) static inline std::uint32_t rankpair(const std::uint16_t *r, __m256i bias,
+                                                                    __m256i limit)
+{
+    __m256i packed = _mm256_packs_epi16(outside(r, bias, limit), outside(r - 15, bias, limit));
+    packed = _mm256_permute4x64_epi64(packed, 0xD8);
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(packed)) & 0x7FFF7FFFu;
 }
 
 __attribute__((target("avx2"))) static void rankavx2(const std::uint16_t *rev, int count, unsigned lo,
@@ -100,93 +206,205 @@ __attribute__((target("avx2"))) static void rankavx2(const std::uint16_t *rev, i
     const __m256i bias = _mm256_set1_epi16(static_cast<short>(lo ^ 0x8000));
     const __m256i limit = _mm256_set1_epi16(static_cast<short>(width ^ 0x8000));
     int w = 0;
-    for (; w + 4 <= count; w += 4) {
-        const std::uint16_t *r = rev - 15 * w;
-        /* bytes in lane order: word w ranks 0-7, 8-15, then word w + 1's */
-        __m256i p0 = _mm256_packs_epi16(outside(r, bias, limit), outside(r + 8, bias, limit));
-        __m256i p1 = _mm256_packs_epi16(outside(r - 30, bias, limit), outside(r - 22, bias, limit));
-        std::uint64_t in = static_cast<std::uint32_t>(_mm256_movemask_epi8(p0)) |
-                           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(p1))) << 32;
-        in = ~in & 0x7FFF7FFF7FFF7FFFull;
+    for (; w + 2 <= count; w += 2) {
+        std::uint32_t in = rankpair(rev - 15 * w, bias, limit);
         std::memcpy(out + w, &in, sizeof in); /* word w in the low bits, as stored little-endian */
     }
+    if (w < count)
+        rankportable(rev - 15 * w, count - w, lo, width, out + w);
+}
+
+/* The set bits of every byte of a (at most 8 each). */
+__attribute__((target("avx2"))) static inline __m256i bytebits(__m256i a)
+{
+    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3,
+                                           1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    __m256i lo = _mm256_shuffle_epi8(table, _mm256_and_si256(a, low));
+    __m256i hi = _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(a, 4), low));
+    return _mm256_add_epi8(lo, hi);
+}
+
+__attribute__((target("avx2"))) static inline std::int64_t sum64(__m256i s)
+{
+    std::int64_t h[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(h), _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
+    return h[0] + h[1];
+}
+
+/* Chunks of V vectors of sixteen words. */
+template <int V>
+__attribute__((target("avx2,popcnt"))) static inline int raisechunks256(const std::uint16_t *row,
+                                                                       const std::uint16_t *const *next, int dims,
+                                                                       int count, bool count1, std::int64_t *t)
+{
+    __m256i s[DIMS + 1];
+    for (__m256i &v : s)
+        v = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256();
+    int u = 0;
+    for (; u + 16 * V <= count; u += 16 * V) {
+        __m256i a[V];
+        for (int v = 0; v < V; v++)
+            a[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + u + 16 * v));
+        if (count1) {
+            __m256i b = bytebits(a[0]);
+            for (int v = 1; v < V; v++)
+                b = _mm256_add_epi8(b, bytebits(a[v]));
+            s[1] = _mm256_add_epi64(s[1], _mm256_sad_epu8(b, zero));
+        }
+        for (int k = 0; k < dims; k++) {
+            const std::uint16_t *p = next[k] + u;
+            __m256i b = zero;
+            for (int v = 0; v < V; v++) {
+                a[v] = _mm256_and_si256(a[v], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 16 * v)));
+                b = _mm256_add_epi8(b, bytebits(a[v])); /* at most 8 V per byte */
+            }
+            if (_mm256_testz_si256(b, b))
+                break;
+            s[k + 2] = _mm256_add_epi64(s[k + 2], _mm256_sad_epu8(b, zero));
+        }
+    }
+    for (int k = count1 ? 1 : 2; k <= dims + 1; k++)
+        t[k] += sum64(s[k]);
+    return u;
+}
+
+#ifndef VELMORA_V256
+#define VELMORA_V256 2
+#endif
+
+__attribute__((target("avx2,popcnt"))) static void raiseavx2(const std::uint16_t *row, const std::uint16_t *const *next,
+                                                            int dims, int count, bool count1, std::int64_t *t)
+{
+    int u = raisechunks256<VELMORA_V256>(row, next, dims, count, count1, t);
+    const std::uint16_t *rest[DIMS];
+    for (int k = 0; k < dims; k++)
+        rest[k] = next[k] + u;
+    raisepopcnt(row + u, rest, dims, count - u, count1, t);
+}
+
+#define AVX512 "avx2,popcnt,avx512f,avx512bw,avx512vpopcntdq"
+
+/* Words w and w + 1 at r from the 32 ranks r[-16] ... r[15], put in
+ * place by one lane reorder: word w's ranks r[0 ... 14] to lanes 0 ...
+ * 14, word w + 1's r[-15 ... -1] to lanes 16 ... 30; lanes 15 and 31 are
+ * cleared after the compare. */
+__attribute__((target(AVX512))) static inline std::uint32_t rankpair512(const std::uint16_t *r, __m512i order,
+                                                                       __m512i lo, __m512i width)
+{
+    __m512i v = _mm512_permutexvar_epi16(order, _mm512_loadu_si512(r - 16));
+    return _mm512_cmple_epu16_mask(_mm512_sub_epi16(v, lo), width) & 0x7FFF7FFFu;
+}
+
+__attribute__((target(AVX512))) static void rankavx512(const std::uint16_t *rev, int count, unsigned lo,
+                                                       unsigned width, std::uint16_t *out)
+{
+    const __m512i order = _mm512_set_epi16(0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 30, 29, 28, 27,
+                                           26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16);
+    const __m512i vlo = _mm512_set1_epi16(static_cast<short>(lo));
+    const __m512i vwidth = _mm512_set1_epi16(static_cast<short>(width));
+    int w = 0;
+    for (; w + 4 <= count; w += 4) {
+        std::uint64_t in = rankpair512(rev - 15 * w, order, vlo, vwidth) |
+                           static_cast<std::uint64_t>(rankpair512(rev - 15 * w - 30, order, vlo, vwidth)) << 32;
+        std::memcpy(out + w, &in, sizeof in);
+    }
     for (; w + 2 <= count; w += 2) {
-        const std::uint16_t *r = rev - 15 * w;
-        __m256i packed = _mm256_packs_epi16(outside(r, bias, limit), outside(r + 8, bias, limit));
-        std::uint32_t in = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(packed)) & 0x7FFF7FFFu;
+        std::uint32_t in = rankpair512(rev - 15 * w, order, vlo, vwidth);
         std::memcpy(out + w, &in, sizeof in);
     }
     if (w < count)
         rankportable(rev - 15 * w, count - w, lo, width, out + w);
 }
 
-__attribute__((target("avx2"))) static inline std::int64_t sumbytes(__m256i bytes)
+template <bool Whole>
+__attribute__((target(AVX512))) static inline __m512i load512(const std::uint16_t *p, __mmask32 m)
 {
-    __m256i s = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
-    __m128i h = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-    return _mm_cvtsi128_si32(h) + _mm_extract_epi32(h, 2);
+    return Whole ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi16(m, p);
 }
 
-__attribute__((target("avx2,popcnt"))) static std::int64_t raiseavx2(std::uint16_t *acc, const std::uint16_t *next,
-                                                                    int count, const int *lookup)
+/* Chunks of V vectors of 32 words; a short last chunk through masked
+ * loads, which read nothing past count. */
+template <int V, bool Whole>
+__attribute__((target(AVX512))) static inline void chunk512(const std::uint16_t *row, const std::uint16_t *const *next,
+                                                           int dims, int u, int left, bool count1, __m512i *s)
 {
-    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3,
-                                           1, 2, 2, 3, 2, 3, 3, 4);
-    const __m256i low = _mm256_set1_epi8(0x0F);
-    std::int64_t t = 0;
-    int u = 0;
-    while (u + 16 <= count) {
-        /* at most 8 per byte and step: 16 steps before a byte could overflow */
-        __m256i bytes = _mm256_setzero_si256();
-        for (int step = 0; step < 16 && u + 16 <= count; step++, u += 16) {
-            __m256i *pa = reinterpret_cast<__m256i *>(acc + u);
-            __m256i a = _mm256_and_si256(_mm256_loadu_si256(pa),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(next + u)));
-            _mm256_storeu_si256(pa, a);
-            __m256i lo = _mm256_shuffle_epi8(table, _mm256_and_si256(a, low));
-            __m256i hi = _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(a, 4), low));
-            bytes = _mm256_add_epi8(bytes, _mm256_add_epi8(lo, hi));
-        }
-        t += sumbytes(bytes);
+    __mmask32 m[V];
+    for (int v = 0; v < V; v++) {
+        int in = left - 32 * v;
+        m[v] = Whole || in >= 32 ? ~static_cast<__mmask32>(0) : in > 0 ? (static_cast<__mmask32>(1) << in) - 1 : 0;
     }
-    return t + raisepopcnt(acc + u, next + u, count - u, lookup);
+    __m512i a[V];
+    for (int v = 0; v < V; v++)
+        a[v] = load512<Whole>(row + u + 32 * v, m[v]);
+    if (count1)
+        for (int v = 0; v < V; v++)
+            s[1] = _mm512_add_epi64(s[1], _mm512_popcnt_epi64(a[v]));
+    for (int k = 0; k < dims; k++) {
+        const std::uint16_t *p = next[k] + u;
+        __m512i b = _mm512_setzero_si512();
+        for (int v = 0; v < V; v++) {
+            a[v] = _mm512_and_si512(a[v], load512<Whole>(p + 32 * v, m[v]));
+            b = _mm512_add_epi64(b, _mm512_popcnt_epi64(a[v]));
+        }
+        if (!_mm512_test_epi64_mask(b, b))
+            break;
+        s[k + 2] = _mm512_add_epi64(s[k + 2], b);
+    }
 }
 
-static const kernels popcnt = {"popcnt", rankportable, raisepopcnt};
-static const kernels avx2 = {"avx2", rankavx2, raiseavx2};
+#ifndef VELMORA_V512
+#define VELMORA_V512 2
 #endif
 
+__attribute__((target(AVX512))) static void raiseavx512(const std::uint16_t *row, const std::uint16_t *const *next,
+                                                       int dims, int count, bool count1, std::int64_t *t)
+{
+    constexpr int V = VELMORA_V512;
+    __m512i s[DIMS + 1];
+    for (__m512i &v : s)
+        v = _mm512_setzero_si512();
+    int u = 0;
+    for (; u + 32 * V <= count; u += 32 * V)
+        chunk512<V, true>(row, next, dims, u, count - u, count1, s);
+    if (u < count)
+        chunk512<V, false>(row, next, dims, u, count - u, count1, s);
+    for (int k = count1 ? 1 : 2; k <= dims + 1; k++) {
+        std::int64_t lanes[8];
+        _mm512_storeu_si512(lanes, s[k]);
+        for (std::int64_t l : lanes)
+            t[k] += l;
+    }
+}
+
+static const kernels popcnt = {"popcnt", haspopcnt, rankportable, raisepopcnt};
+static const kernels avx2 = {"avx2", hasavx2, rankavx2, raiseavx2};
+static const kernels avx512 = {"avx512", hasavx512, rankavx512, raiseavx512};
+#endif
+
+/* From the plainest to the fastest. */
 static const kernels *const sets[] = {
     &portable,
 #ifdef VELMORA_X86
     &popcnt,
     &avx2,
+    &avx512,
 #endif
 };
 
 /* the processor's choice: a fact of the machine, made once */
 static std::atomic<const kernels *> chosen;
 
-static bool runs(const kernels *k)
+const kernels *pickkernels(const fkcsettings *set)
 {
-#ifdef VELMORA_X86
-    if (k == &avx2)
-        return hasavx2();
-    if (k == &popcnt)
-        return haspopcnt();
-#endif
-    return k == &portable;
-}
-
-const kernels *pickkernels(const workspace *w)
-{
-    if (const kernels *k = w->set.kern)
-        return k;
+    if (set && set->kern)
+        return set->kern;
     const kernels *k = chosen.load(std::memory_order_acquire);
     if (!k) {
         k = &portable;
         for (const kernels *s : sets)
-            if (runs(s))
+            if (s->runs())
                 k = s;
         chosen.store(k, std::memory_order_release);
     }
@@ -198,7 +416,7 @@ const kernels *const *allkernels(int *count)
     static const kernels *usable[sizeof sets / sizeof sets[0]];
     int made = 0;
     for (const kernels *s : sets)
-        if (runs(s))
+        if (s->runs())
             usable[made++] = s;
     *count = made;
     return usable;

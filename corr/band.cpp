@@ -78,7 +78,7 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
         int dims = M - 1;
 #ifdef VELMORA_PROFILE
         if (profile_dim1only)
-            dims = 0;
+            continue;
 #endif
         for (int k = 0; k < dims; k++)
             next[k] = slot(static_cast<std::int64_t>(i) + k + 1);

@@ -1,25 +1,31 @@
 /*
  * The per-row kernels and the one place that chooses among them.
  *
- * A row is raised a chunk of words at a time through every dimension it
- * survives: the chunk stays in registers, is ANDed with the same words of
- * each next row in turn and counted, and is left as soon as it is empty,
- * so that dead words cost nothing at higher dimensions and nothing is
- * stored back.  The counts of each dimension are summed in registers and
- * added to the caller's once a row.
- *
- * Portable: plain loops over four words at a time, the count through a
+ * A row is raised through every dimension it survives and left as soon
+ * as it is empty.  How finely each set tells live words from dead ones is
+ * its own measure: leaving a part of a row early costs a mispredicted
+ * branch, which pays only where it spares more work than that.  The
+ * portable set leaves each four words as they die, the count through a
  * 15-bit table.  Where the processor has them (x86 with GCC or Clang,
- * unless VELMORA_PORTABLE): popcnt counts four words per instruction;
- * AVX2 compares sixteen 16-bit ranks per instruction and counts by nibble
- * look-ups in byte shuffles; AVX-512 (BW, VPOPCNTDQ) compares thirty-two
- * ranks into a mask register, which is two words of pair bits already,
- * and counts thirty-two words in one instruction.  All sets give the same
- * bits and counts.
+ * unless VELMORA_PORTABLE): the popcnt and AVX2 sets raise the whole row in
+ * place a dimension at a time, four words per popcnt or sixteen per step
+ * of nibble look-ups in byte shuffles (their steps are too short to leave
+ * early with profit); AVX2 compares sixteen 16-bit ranks per instruction.
+ * The AVX-512 set (BW, VPOPCNTDQ) compares thirty-two ranks into a mask
+ * register, which is two words of pair bits already, and keeps a tile's
+ * row of 256 words in eight registers while it is ANDed with each next row
+ * and counted, nothing stored back.  All sets give the same bits and
+ * counts; the counts of a row are summed in registers and added to the
+ * caller's once.
+ *
+ * The set is the settings' own, else the processor's best, which the
+ * environment's VELMORA_KERNELS may name instead (a set the processor
+ * runs; read once, on the first call that chooses).
  */
 #include "kernels.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "fkc.h"
@@ -68,7 +74,7 @@ static inline int tablecount(std::uint64_t a)
 }
 
 /* Words [u, count) one at a time, for the tails of the vector sets. */
-static void raisewords(const std::uint16_t *row, const std::uint16_t *const *next, int dims, int u, int count,
+static void raisewords(std::uint16_t *row, const std::uint16_t *const *next, int dims, int u, int count,
                        bool count1, std::int64_t *t)
 {
     for (; u < count; u++) {
@@ -83,7 +89,7 @@ static void raisewords(const std::uint16_t *row, const std::uint16_t *const *nex
 }
 
 /* Four words at a time, counted through the table. */
-static void raiseportable(const std::uint16_t *row, const std::uint16_t *const *next, int dims, int count,
+static void raiseportable(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count,
                           bool count1, std::int64_t *t)
 {
     std::int64_t s[DIMS + 1] = {};
@@ -159,26 +165,46 @@ static bool hasavx512()
            (c & bit_AVX512VPOPCNTDQ);
 }
 
-/* As the portable set, each 64-bit word counted in one instruction. */
-__attribute__((target("popcnt"))) static void raisepopcnt(const std::uint16_t *row, const std::uint16_t *const *next,
-                                                        int dims, int count, bool count1, std::int64_t *t)
+/* acc[u] &= next[u] for u < count (next may be acc itself); returns the
+ * set bits of the result. */
+__attribute__((target("popcnt"))) static std::int64_t andpopcnt(std::uint16_t *acc, const std::uint16_t *next,
+                                                               int count)
 {
-    std::int64_t s[DIMS + 1] = {};
+    std::int64_t t = 0;
     int u = 0;
     for (; u + 4 <= count; u += 4) {
-        std::uint64_t a = load4(row + u);
-        if (count1)
-            s[1] += __builtin_popcountll(a);
-        for (int k = 0; k < dims; k++) {
-            a &= load4(next[k] + u);
-            if (!a)
-                break;
-            s[k + 2] += __builtin_popcountll(a);
-        }
+        std::uint64_t a = load4(acc + u) & load4(next + u);
+        std::memcpy(acc + u, &a, sizeof a);
+        t += __builtin_popcountll(a);
     }
-    for (int k = count1 ? 1 : 2; k <= dims + 1; k++)
-        t[k] += s[k];
-    raisewords(row, next, dims, u, count, count1, t);
+    for (; u < count; u++) {
+        acc[u] &= next[u];
+        t += __builtin_popcount(acc[u]);
+    }
+    return t;
+}
+
+/* The whole row one dimension at a time, ANDed in place: a step of a few
+ * words is too short to leave early, the test costing more than the
+ * words it would spare. */
+template <std::int64_t (*AndCount)(std::uint16_t *, const std::uint16_t *, int)>
+static inline void raisebyrows(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count,
+                               bool count1, std::int64_t *t)
+{
+    if (count1)
+        t[1] += AndCount(row, row, count);
+    for (int k = 0; k < dims; k++) {
+        std::int64_t c = AndCount(row, next[k], count);
+        t[k + 2] += c;
+        if (!c)
+            break;
+    }
+}
+
+static void raisepopcnt(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
+                        std::int64_t *t)
+{
+    raisebyrows<andpopcnt>(row, next, dims, count, count1, t);
 }
 
 /* The in-window lanes of the sixteen ranks at r, as a mask of sixteen
@@ -225,63 +251,37 @@ __attribute__((target("avx2"))) static inline __m256i bytebits(__m256i a)
     return _mm256_add_epi8(lo, hi);
 }
 
-__attribute__((target("avx2"))) static inline std::int64_t sum64(__m256i s)
+__attribute__((target("avx2"))) static inline std::int64_t sumbytes(__m256i bytes)
 {
-    std::int64_t h[2];
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(h), _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
-    return h[0] + h[1];
+    __m256i s = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+    __m128i h = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+    return _mm_cvtsi128_si32(h) + _mm_extract_epi32(h, 2);
 }
 
-/* Chunks of V vectors of sixteen words. */
-template <int V>
-__attribute__((target("avx2,popcnt"))) static inline int raisechunks256(const std::uint16_t *row,
-                                                                       const std::uint16_t *const *next, int dims,
-                                                                       int count, bool count1, std::int64_t *t)
+__attribute__((target("avx2,popcnt"))) static std::int64_t andavx2(std::uint16_t *acc, const std::uint16_t *next,
+                                                                  int count)
 {
-    __m256i s[DIMS + 1];
-    for (__m256i &v : s)
-        v = _mm256_setzero_si256();
-    const __m256i zero = _mm256_setzero_si256();
+    std::int64_t t = 0;
     int u = 0;
-    for (; u + 16 * V <= count; u += 16 * V) {
-        __m256i a[V];
-        for (int v = 0; v < V; v++)
-            a[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + u + 16 * v));
-        if (count1) {
-            __m256i b = bytebits(a[0]);
-            for (int v = 1; v < V; v++)
-                b = _mm256_add_epi8(b, bytebits(a[v]));
-            s[1] = _mm256_add_epi64(s[1], _mm256_sad_epu8(b, zero));
+    while (u + 16 <= count) {
+        /* at most 8 per byte and step: 16 steps before a byte could overflow */
+        __m256i bytes = _mm256_setzero_si256();
+        for (int step = 0; step < 16 && u + 16 <= count; step++, u += 16) {
+            __m256i *pa = reinterpret_cast<__m256i *>(acc + u);
+            __m256i a = _mm256_and_si256(_mm256_loadu_si256(pa),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(next + u)));
+            _mm256_storeu_si256(pa, a);
+            bytes = _mm256_add_epi8(bytes, bytebits(a));
         }
-        for (int k = 0; k < dims; k++) {
-            const std::uint16_t *p = next[k] + u;
-            __m256i b = zero;
-            for (int v = 0; v < V; v++) {
-                a[v] = _mm256_and_si256(a[v], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 16 * v)));
-                b = _mm256_add_epi8(b, bytebits(a[v])); /* at most 8 V per byte */
-            }
-            if (_mm256_testz_si256(b, b))
-                break;
-            s[k + 2] = _mm256_add_epi64(s[k + 2], _mm256_sad_epu8(b, zero));
-        }
+        t += sumbytes(bytes);
     }
-    for (int k = count1 ? 1 : 2; k <= dims + 1; k++)
-        t[k] += sum64(s[k]);
-    return u;
+    return t + andpopcnt(acc + u, next + u, count - u);
 }
 
-#ifndef VELMORA_V256
-#define VELMORA_V256 2
-#endif
-
-__attribute__((target("avx2,popcnt"))) static void raiseavx2(const std::uint16_t *row, const std::uint16_t *const *next,
-                                                            int dims, int count, bool count1, std::int64_t *t)
+static void raiseavx2(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
+                      std::int64_t *t)
 {
-    int u = raisechunks256<VELMORA_V256>(row, next, dims, count, count1, t);
-    const std::uint16_t *rest[DIMS];
-    for (int k = 0; k < dims; k++)
-        rest[k] = next[k] + u;
-    raisepopcnt(row + u, rest, dims, count - u, count1, t);
+    raisebyrows<andavx2>(row, next, dims, count, count1, t);
 }
 
 #define AVX512 "avx2,popcnt,avx512f,avx512bw,avx512vpopcntdq"
@@ -327,7 +327,7 @@ __attribute__((target(AVX512))) static inline __m512i load512(const std::uint16_
 /* Chunks of V vectors of 32 words; a short last chunk through masked
  * loads, which read nothing past count. */
 template <int V, bool Whole>
-__attribute__((target(AVX512))) static inline void chunk512(const std::uint16_t *row, const std::uint16_t *const *next,
+__attribute__((target(AVX512))) static inline void chunk512(std::uint16_t *row, const std::uint16_t *const *next,
                                                            int dims, int u, int left, bool count1, __m512i *s)
 {
     __mmask32 m[V];
@@ -354,14 +354,10 @@ __attribute__((target(AVX512))) static inline void chunk512(const std::uint16_t 
     }
 }
 
-#ifndef VELMORA_V512
-#define VELMORA_V512 2
-#endif
-
-__attribute__((target(AVX512))) static void raiseavx512(const std::uint16_t *row, const std::uint16_t *const *next,
+__attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, const std::uint16_t *const *next,
                                                        int dims, int count, bool count1, std::int64_t *t)
 {
-    constexpr int V = VELMORA_V512;
+    constexpr int V = 8; /* 256 words, a default tile's row, in eight registers */
     __m512i s[DIMS + 1];
     for (__m512i &v : s)
         v = _mm512_setzero_si512();
@@ -402,10 +398,15 @@ const kernels *pickkernels(const fkcsettings *set)
         return set->kern;
     const kernels *k = chosen.load(std::memory_order_acquire);
     if (!k) {
+        const char *named = std::getenv("VELMORA_KERNELS");
         k = &portable;
         for (const kernels *s : sets)
-            if (s->runs())
+            if (s->runs() && (!named || std::strcmp(named, s->name) == 0))
                 k = s;
+        if (named && std::strcmp(named, k->name) != 0) /* not a set this processor runs */
+            for (const kernels *s : sets)
+                if (s->runs())
+                    k = s;
         chosen.store(k, std::memory_order_release);
     }
     return k;

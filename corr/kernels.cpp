@@ -50,35 +50,14 @@ constexpr int DIMS = MAXDIM + 1;
 
 } // namespace
 
-/* Four ranks in the four 16-bit lanes of a 64-bit word, the first lowest. */
-static inline std::uint64_t lanes4(const std::uint16_t *r)
-{
-    return r[0] | static_cast<std::uint64_t>(r[1]) << 16 | static_cast<std::uint64_t>(r[2]) << 32 |
-           static_cast<std::uint64_t>(r[3]) << 48;
-}
-
-/* Bits 0 ... 3: whether (lane - lo) mod 2^16 <= width in each lane of x,
- * every lane at once by subtractions that keep their borrows out of the
- * next lane.  lo4 and width4: lo and width in every lane. */
-static inline unsigned inwindow4(std::uint64_t x, std::uint64_t lo4, std::uint64_t width4)
-{
-    const std::uint64_t high = 0x8000800080008000ull;
-    std::uint64_t d = ((x | high) - (lo4 & ~high)) ^ ((x ^ ~lo4) & high);         /* x - lo per lane */
-    std::uint64_t e = ((width4 | high) - (d & ~high)) ^ ((width4 ^ ~d) & high);   /* width - d per lane */
-    std::uint64_t borrow = ((~width4 & d) | (~(width4 ^ d) & e)) & high;           /* d > width */
-    std::uint64_t in = (~borrow & high) >> 15;                                     /* bits 0, 16, 32, 48 */
-    /* to bits 48 ... 51: no two partial products meet below bit 64 */
-    return static_cast<unsigned>((in * 0x0001000200040008ull) >> 48 & 0xF);
-}
-
 static void rankportable(const std::uint16_t *rev, int count, unsigned lo, unsigned width, std::uint16_t *out)
 {
-    const std::uint64_t lo4 = 0x0001000100010001ull * (lo & 0xFFFF), width4 = 0x0001000100010001ull * (width & 0xFFFF);
     for (int w = 0; w < count; w++) {
         const std::uint16_t *r = rev - 15 * w;
-        unsigned word = inwindow4(lanes4(r), lo4, width4) | inwindow4(lanes4(r + 4), lo4, width4) << 4 |
-                        inwindow4(lanes4(r + 8), lo4, width4) << 8 | inwindow4(lanes4(r + 12), lo4, width4) << 12;
-        out[w] = static_cast<std::uint16_t>(word & 0x7FFF); /* lane 15 is the next word's */
+        unsigned word = 0;
+        for (int k = 0; k < 15; k++)
+            word |= static_cast<unsigned>(static_cast<std::uint16_t>(r[k] - lo) <= width) << k;
+        out[w] = static_cast<std::uint16_t>(word);
     }
 }
 

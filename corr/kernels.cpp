@@ -232,9 +232,14 @@ __attribute__((target("avx2"))) static void rankavx2(const std::uint16_t *rev, i
     const __m256i bias = _mm256_set1_epi16(static_cast<short>(lo ^ 0x8000));
     const __m256i limit = _mm256_set1_epi16(static_cast<short>(width ^ 0x8000));
     int w = 0;
+    for (; w + 4 <= count; w += 4) {
+        const std::uint16_t *r = rev - 15 * w;
+        std::uint64_t in = rankpair(r, bias, limit) | static_cast<std::uint64_t>(rankpair(r - 30, bias, limit)) << 32;
+        std::memcpy(out + w, &in, sizeof in); /* word w in the low bits, as stored little-endian */
+    }
     for (; w + 2 <= count; w += 2) {
         std::uint32_t in = rankpair(rev - 15 * w, bias, limit);
-        std::memcpy(out + w, &in, sizeof in); /* word w in the low bits, as stored little-endian */
+        std::memcpy(out + w, &in, sizeof in);
     }
     if (w < count)
         rankportable(rev - 15 * w, count - w, lo, width, out + w);

@@ -45,7 +45,7 @@ struct bitcounts {
 
 constexpr bitcounts bits15;
 
-/* Counts of dimensions 1 ... 16 of one row, and where they go. */
+/* Entries of a row's counts: t[1] ... t[MAXDIM], t[0] unused. */
 constexpr int DIMS = MAXDIM + 1;
 
 } // namespace
@@ -73,7 +73,7 @@ static inline int tablecount(std::uint64_t a)
     return bits15.v[a & 0x7FFF] + bits15.v[a >> 16 & 0x7FFF] + bits15.v[a >> 32 & 0x7FFF] + bits15.v[a >> 48];
 }
 
-/* Words [u, count) one at a time, for the tails of the vector sets. */
+/* Words [u, count) one at a time, for the portable set's tail. */
 static void raisewords(std::uint16_t *row, const std::uint16_t *const *next, int dims, int u, int count,
                        bool count1, std::int64_t *t)
 {
@@ -92,7 +92,7 @@ static void raisewords(std::uint16_t *row, const std::uint16_t *const *next, int
 static void raiseportable(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count,
                           bool count1, std::int64_t *t)
 {
-    std::int64_t s[DIMS + 1] = {};
+    std::int64_t s[DIMS] = {};
     int u = 0;
     for (; u + 4 <= count; u += 4) {
         std::uint64_t a = load4(row + u);
@@ -109,6 +109,7 @@ static void raiseportable(std::uint16_t *row, const std::uint16_t *const *next, 
         t[k] += s[k];
     raisewords(row, next, dims, u, count, count1, t);
 }
+
 static bool always()
 {
     return true;
@@ -363,7 +364,7 @@ __attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, cons
                                                        int dims, int count, bool count1, std::int64_t *t)
 {
     constexpr int V = 8; /* 256 words, a default tile's row, in eight registers */
-    __m512i s[DIMS + 1];
+    __m512i s[DIMS];
     for (__m512i &v : s)
         v = _mm512_setzero_si512();
     int u = 0;

@@ -20,9 +20,9 @@ struct kernels {
      * a &= next[0], a &= next[1], ..., adds the set bits of a after the
      * k-th AND to t[k + 1] (k = 1 ... dims), and those of the row itself
      * to t[1] when count1 (bit 15 of every word is 0).  Words [0, count)
-     * of each row are read; the row is left as the set leaves it (raised
-     * in place, or untouched).  No part of the rows is read again once
-     * the row is empty there. */
+     * of each row are read, and no more of them once the row is empty
+     * (each set tells that at its own grain: the whole row, or chunks of
+     * it); the row is left as the set leaves it, raised in place or not. */
     void (*raiserow)(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
                      std::int64_t *t);
 };

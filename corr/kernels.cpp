@@ -10,7 +10,8 @@
  * unless VELMORA_PORTABLE): the popcnt and AVX2 sets raise the whole row in
  * place a dimension at a time, four words per popcnt or sixteen per step
  * of nibble look-ups in byte shuffles (their steps are too short to leave
- * early with profit); AVX2 compares sixteen 16-bit ranks per instruction.
+ * early with profit); they compare eight (SSE2) or sixteen 16-bit ranks
+ * per instruction.
  * The AVX-512 set (BW, VPOPCNTDQ) compares thirty-two ranks into a mask
  * register, which is two words of pair bits already, and keeps a tile's
  * row of 256 words in eight registers while it is ANDed with each next row
@@ -208,6 +209,23 @@ static void raisepopcnt(std::uint16_t *row, const std::uint16_t *const *next, in
     raisebyrows<andpopcnt>(row, next, dims, count, count1, t);
 }
 
+/* Word by word in SSE2, which every processor with popcnt has: ranks 0
+ * ... 7 and 8 ... 15 of a word compared in two steps, packed to bytes. */
+__attribute__((target("sse2,popcnt"))) static void ranksse2(const std::uint16_t *rev, int count, unsigned lo,
+                                                          unsigned width, std::uint16_t *out)
+{
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(lo ^ 0x8000));
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(width ^ 0x8000));
+    for (int w = 0; w < count; w++) {
+        const std::uint16_t *r = rev - 15 * w;
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 8));
+        __m128i out8 = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_sub_epi16(a, bias), limit),
+                                       _mm_cmpgt_epi16(_mm_sub_epi16(b, bias), limit));
+        out[w] = static_cast<std::uint16_t>(~_mm_movemask_epi8(out8) & 0x7FFF);
+    }
+}
+
 /* The in-window lanes of the sixteen ranks at r, as a mask of sixteen
  * 16-bit lanes: (rank - lo) mod 2^16 > width, compared signed after both
  * sides are shifted by 2^15, is outside. */
@@ -380,7 +398,7 @@ __attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, cons
     }
 }
 
-static const kernels popcnt = {"popcnt", haspopcnt, rankportable, raisepopcnt};
+static const kernels popcnt = {"popcnt", haspopcnt, ranksse2, raisepopcnt};
 static const kernels avx2 = {"avx2", hasavx2, rankavx2, raiseavx2};
 static const kernels avx512 = {"avx512", hasavx512, rankavx512, raiseavx512};
 #endif

@@ -80,8 +80,11 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
         if (profile_dim1only)
             continue;
 #endif
-        for (int k = 0; k < dims; k++)
-            next[k] = slot(static_cast<std::int64_t>(i) + k + 1);
+        int at = i % M; /* acc's ring row; the next rows follow it, wrapping to 0 */
+        for (int k = 0; k < dims; k++) {
+            int j = at + k + 1 < M ? at + k + 1 : at + k + 1 - M;
+            next[k] = ring + static_cast<std::ptrdiff_t>(j) * stride;
+        }
         kern->raiserow(acc, next, dims, count, s->count1, t);
     }
 }

@@ -350,9 +350,25 @@ __attribute__((target(AVX512))) static inline __m512i load512(const std::uint16_
 
 /* Chunks of V vectors of 32 words; a short last chunk through masked
  * loads, which read nothing past count. */
+/* Chunks of V vectors of 32 words; a short last chunk through masked
+ * loads, which read nothing past count. */
+/* The sum of the eight 64-bit lanes of v, by halving it three times. */
+__attribute__((target(AVX512))) static inline std::int64_t sum512(__m512i v)
+{
+    v = _mm512_add_epi64(v, _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0x4E));
+    v = _mm512_add_epi64(v, _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0xB1));
+    v = _mm512_add_epi64(v, _mm512_maskz_shuffle_epi32(0xFFFF, v, _MM_PERM_BADC));
+    std::int64_t low;
+    _mm512_mask_storeu_epi64(&low, 1, v); /* every lane holds the sum */
+    return low;
+}
+
+/* Chunks of V vectors of 32 words; a short last chunk through masked
+ * loads, which read nothing past count.  Returns the dimensions raised
+ * before the chunk was empty. */
 template <int V, bool Whole>
-__attribute__((target(AVX512))) static inline void chunk512(std::uint16_t *row, const std::uint16_t *const *next,
-                                                           int dims, int u, int left, bool count1, __m512i *s)
+__attribute__((target(AVX512))) static inline int chunk512(std::uint16_t *row, const std::uint16_t *const *next,
+                                                          int dims, int u, int left, bool count1, __m512i *s)
 {
     __mmask32 m[V];
     for (int v = 0; v < V; v++) {
@@ -365,7 +381,8 @@ __attribute__((target(AVX512))) static inline void chunk512(std::uint16_t *row, 
     if (count1)
         for (int v = 0; v < V; v++)
             s[1] = _mm512_add_epi64(s[1], _mm512_popcnt_epi64(a[v]));
-    for (int k = 0; k < dims; k++) {
+    int k = 0;
+    for (; k < dims; k++) {
         const std::uint16_t *p = next[k] + u;
         __m512i b = _mm512_setzero_si512();
         for (int v = 0; v < V; v++) {
@@ -376,6 +393,7 @@ __attribute__((target(AVX512))) static inline void chunk512(std::uint16_t *row, 
             break;
         s[k + 2] = _mm512_add_epi64(s[k + 2], b);
     }
+    return k;
 }
 
 __attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, const std::uint16_t *const *next,
@@ -385,12 +403,17 @@ __attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, cons
     __m512i s[DIMS];
     for (__m512i &v : s)
         v = _mm512_setzero_si512();
-    int u = 0;
-    for (; u + 32 * V <= count; u += 32 * V)
-        chunk512<V, true>(row, next, dims, u, count - u, count1, s);
-    if (u < count)
-        chunk512<V, false>(row, next, dims, u, count - u, count1, s);
-    for (int k = count1 ? 1 : 2; k <= dims + 1; k++) {
+    int u = 0, reached = 0;
+    for (; u + 32 * V <= count; u += 32 * V) {
+        int k = chunk512<V, true>(row, next, dims, u, count - u, count1, s);
+        reached = k > reached ? k : reached;
+    }
+    if (u < count) {
+        int k = chunk512<V, false>(row, next, dims, u, count - u, count1, s);
+        reached = k > reached ? k : reached;
+    }
+    for (int k = count1 ? 1 : 2; k <= reached + 1; k++) {
+        /* through memory: the shuffles of a reduction in registers cost more */
         std::int64_t lanes[8];
         _mm512_storeu_si512(lanes, s[k]);
         for (std::int64_t l : lanes)

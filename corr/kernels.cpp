@@ -349,21 +349,6 @@ __attribute__((target(AVX512))) static inline __m512i load512(const std::uint16_
 }
 
 /* Chunks of V vectors of 32 words; a short last chunk through masked
- * loads, which read nothing past count. */
-/* Chunks of V vectors of 32 words; a short last chunk through masked
- * loads, which read nothing past count. */
-/* The sum of the eight 64-bit lanes of v, by halving it three times. */
-__attribute__((target(AVX512))) static inline std::int64_t sum512(__m512i v)
-{
-    v = _mm512_add_epi64(v, _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0x4E));
-    v = _mm512_add_epi64(v, _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0xB1));
-    v = _mm512_add_epi64(v, _mm512_maskz_shuffle_epi32(0xFFFF, v, _MM_PERM_BADC));
-    std::int64_t low;
-    _mm512_mask_storeu_epi64(&low, 1, v); /* every lane holds the sum */
-    return low;
-}
-
-/* Chunks of V vectors of 32 words; a short last chunk through masked
  * loads, which read nothing past count.  Returns the dimensions raised
  * before the chunk was empty. */
 template <int V, bool Whole>

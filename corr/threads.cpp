@@ -54,6 +54,16 @@ struct crew {
 
 constexpr unsigned STACKBYTES = 256 * 1024;
 
+/* Under emscripten a thread is a Web Worker of a pool, and only the
+ * module's main thread hands them out: a thread that makes one waits for
+ * the main thread to block.  There the calling thread makes them all,
+ * each a message to a waiting worker. */
+#if defined(__EMSCRIPTEN__)
+constexpr bool CALLERMAKESALL = true;
+#else
+constexpr bool CALLERMAKESALL = false;
+#endif
+
 static bool makethread(task *t, handle *h);
 static void jointhread(handle h);
 
@@ -75,7 +85,7 @@ static void runslot(task *t)
     crew *c = t->c;
     int made = 0;
     handle hs[MAXSLOTS];
-    if (t->slot == 1)
+    if (t->slot == 1 && !CALLERMAKESALL)
         for (int s = 2; s < c->slots; s++) {
             c->tasks[s] = task{c, s};
             if (makethread(&c->tasks[s], &hs[made]))
@@ -167,12 +177,22 @@ void runparts(int slots, void (*part)(void *, int), void *arg, void (*first)(voi
     c.tasks[1] = task{&c, 1};
     /* without slot 1 no other thread is made, and slot 0 does it all */
     bool made = c.slots > 1 && makethread(&c.tasks[1], &c.handles[1]);
+    int others = 0;
+    handle hs[MAXSLOTS];
+    if (made && CALLERMAKESALL)
+        for (int s = 2; s < c.slots; s++) {
+            c.tasks[s] = task{&c, s};
+            if (makethread(&c.tasks[s], &hs[others]))
+                others++;
+        }
     if (first)
         first(firstarg);
     c.go.store(1, std::memory_order_release);
     part(arg, 0);
     if (made)
         jointhread(c.handles[1]);
+    for (int k = 0; k < others; k++)
+        jointhread(hs[k]);
 }
 
 int threadcap()

@@ -242,9 +242,7 @@ int main(int argc, char **argv)
     host.test = ox_find(host.mod, "TestBds_C");
     host.release = ox_find(host.mod, "BdsFree_C");
 
-    workspace *probe = workspace_new(nullptr);
-    std::printf("kernels: %s; %d processors; times in ms\n", pickkernels(probe)->name, fkcthreads(nullptr));
-    workspace_free(probe);
+    std::printf("kernels: %s; %d processors; times in ms\n", pickkernels(nullptr)->name, fkcthreads(nullptr));
     std::printf("thr: the threads a call uses (its processors, fewer for a short call); all = the call on them,\n"
                 "1 thr = with VELMORA_THREADS=1, x = all / 1 thr speed-up; stages from the benchmark's profiled\n"
                 "copy, on one thread and on all: serial = sort, windows, S1 and S2; dim1 = making the rows of\n"

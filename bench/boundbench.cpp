@@ -273,9 +273,7 @@ bool parse(int argc, char **argv, options *o)
 
 void printmachine(const options &o)
 {
-    workspace *probe = workspace_new(nullptr);
-    const char *chosen = pickkernels(probe)->name;
-    workspace_free(probe);
+    const char *chosen = pickkernels(nullptr)->name;
     int count;
     const kernels *const *sets = allkernels(&count);
     std::printf("velmora_boundbench: kernels %s (the processor's choice: %s); sets this processor runs:",

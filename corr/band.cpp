@@ -73,18 +73,19 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
             genmask(i, n, 15, s->remove, mask);
             acc[count - 1] &= static_cast<std::uint16_t>(mask[1]);
         }
-        if (s->count1) /* the row ANDed with itself: kept, and counted by the fast kernel */
-            t[1] += kern->raisecount(acc, acc, count, w->lookup);
+        /* the rows after it, up to the highest dimension */
+        const std::uint16_t *next[RINGROWS];
+        int dims = M - 1;
 #ifdef VELMORA_PROFILE
         if (profile_dim1only)
             continue;
 #endif
-        for (int k = 1; k < M; k++) {
-            std::int64_t c = kern->raisecount(acc, slot(static_cast<std::int64_t>(i) + k), count, w->lookup);
-            t[k + 1] += c;
-            if (!c)
-                break;
+        int at = i % M; /* acc's ring row; the next rows follow it, wrapping to 0 */
+        for (int k = 0; k < dims; k++) {
+            int j = at + k + 1 < M ? at + k + 1 : at + k + 1 - M;
+            next[k] = ring + static_cast<std::ptrdiff_t>(j) * stride;
         }
+        kern->raiserow(acc, next, dims, count, s->count1, t);
     }
 }
 

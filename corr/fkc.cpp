@@ -34,7 +34,6 @@ static double evalc(std::int64_t t, int N)
 static bool countrows(workspace *w, const double *x, int n, int maxm, int remove, double eps, int r0, int r1,
                       bool count1, std::int64_t *t, dim1sums *sums)
 {
-    makelookup(w);
     int N = n - remove;
     int M = maxm < MAXDIM ? maxm : MAXDIM;
     dimension1 d;

@@ -64,7 +64,7 @@ void dim1plan(workspace *w, const double *x, int n, int N, double eps, int block
         table[i].value = x[i];
         table[i].index = i;
     }
-    *d = dimension1{w, pickkernels(w), x, n, N, eps, eps >= 0 && allfinite(x, n), rankshift(n)};
+    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, eps >= 0 && allfinite(x, n), rankshift(n)};
     if (d->ranked)
         postab_spare(w, n);
     makepoints(w, n, blocks);

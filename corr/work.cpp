@@ -108,30 +108,6 @@ void makeslots(workspace *w, int slots)
     w->slots = slots;
 }
 
-namespace {
-
-/* The set bits among bits 0 ... 14 of every v, made by the compiler: a
- * constant of the module's image, so that no code runs at load and no
- * call pays for it. */
-struct bitcounts {
-    int v[32768];
-    constexpr bitcounts() : v()
-    {
-        for (int i = 1; i < 32768; i++)
-            v[i] = v[i >> 1] + (i & 1);
-    }
-};
-
-constexpr bitcounts table;
-
-} // namespace
-
-const int *makelookup(workspace *w)
-{
-    w->lookup = table.v;
-    return w->lookup;
-}
-
 void freeall(workspace *w)
 {
     freepoints(w);

@@ -16,7 +16,7 @@
  * to, and one more row for the running AND. */
 constexpr int RINGROWS = MAXDIM + 1;
 /* Words after the end of every ring row that a vector kernel may touch:
- * none of today's kernels does (raisecount stays within its count), so
+ * none of today's kernels does (each stays within its count), so
  * this is headroom for a wider one, not a need of the present set. */
 constexpr int RINGSLACK = 16;
 
@@ -42,8 +42,6 @@ struct workspace {
     void *ringmem;          /* the allocation the rings are aligned in */
     std::uint16_t *rings;   /* 64-byte aligned */
     std::int64_t *counts;
-    /* lookup[v]: set bits among bits 0 ... 14 of v (a constant table) */
-    const int *lookup;
 };
 
 /* The tile shape in force. */
@@ -56,9 +54,6 @@ void makepoints(workspace *w, int n, int blocks);
 
 /* At least `slots` rings and count rows. */
 void makeslots(workspace *w, int slots);
-
-/* The bit-count table, a constant shared by every workspace. */
-const int *makelookup(workspace *w);
 
 /* Words per ring row (with slack) and ring words per slot. */
 int ringstride(const workspace *w);

@@ -116,20 +116,30 @@ TEST(Band, ThreadsEarned)
     EXPECT_EQ(callthreads(two, 1000000, 1000000, 16), cores < 2 ? cores : 2);
 }
 
-/* Every kernel set this processor runs, and tiles wider than a vector
- * step, give the portable set's integrals. */
+/* Every kernel set this processor runs, on tiles narrower than a vector
+ * step, wider than a register's chunk of a row and neither, on one thread
+ * and on several, gives the portable set's integrals. */
 TEST(Band, EveryKernelSetAgrees)
 {
     int count;
     const kernels *const *sets = allkernels(&count);
     ASSERT_GE(count, 1);
     EXPECT_STREQ(sets[0]->name, "portable");
+    struct Tile {
+        int rows, words;
+    } tiles[] = {{40, 70}, {7, 3}, {5, 33}, {64, 600}, {256, 256}};
     std::vector<double> x = normalseries(11, 3000);
     for (double eps : {0.3, 1.0, 3.0}) {
-        Integrals want = fast(shape(40, 70, 1, 0, sets[0]), x, 16, 15, eps);
-        for (int s = 1; s < count; s++) {
-            expectsame(fast(shape(40, 70, 1, 0, sets[s]), x, 16, 15, eps), want, 16, std::string(sets[s]->name) + " eps=" + std::to_string(eps));
-        }
+        Integrals want = fast(shape(40, 70, 1, 1, sets[0]), x, 16, 15, eps);
+        for (int s = 0; s < count; s++)
+            for (const Tile &tile : tiles)
+                for (int threads : {1, 3, machinecores()}) {
+                    std::string what = std::string(sets[s]->name) + " eps=" + std::to_string(eps) + " tiles " +
+                                       std::to_string(tile.rows) + "x" + std::to_string(tile.words) +
+                                       " threads=" + std::to_string(threads);
+                    expectsame(fast(shape(tile.rows, tile.words, 1, threads, sets[s]), x, 16, 15, eps), want, 16,
+                               what);
+                }
     }
 }
 

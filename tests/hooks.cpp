@@ -12,7 +12,6 @@ int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std:
 {
     if (i < 0 || i >= n || m < 1)
         return 0;
-    makelookup(w);
     dimension1 d;
     dim1plan(w, x, n, n, eps, rowblocks(w, n), &d);
     dim1sums sums;
@@ -22,7 +21,8 @@ int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std:
     std::vector<std::uint16_t> next(static_cast<std::size_t>(words));
     for (int k = 1; k < m; k++) {
         makerow(&d, i + k, 0, words, next.data());
-        d.k->raisecount(row, next.data(), words, w->lookup);
+        for (int u = 0; u < words; u++)
+            row[u] &= next[static_cast<std::size_t>(u)];
     }
     return words;
 }

@@ -64,4 +64,12 @@ std::string shown(std::string_view text, std::size_t most = 60);
 /* A file name as messages and titles show it: escaped as above, whole. */
 std::string shownname(std::string_view name);
 
+/* One number a user typed (an option's value, a field of the page), read
+ * as a field of a series file is; when it is not one, *error says so,
+ * naming it by `name`. */
+bool numberfield(std::string_view name, std::string_view text, double *v, std::string *error);
+
+/* A comma-separated list of such numbers, each -0 made 0. */
+bool numberlist(std::string_view name, std::string_view text, std::vector<double> *out, std::string *error);
+
 #endif

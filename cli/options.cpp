@@ -52,34 +52,6 @@ static bool integer(const std::string &opt, const std::string &text, long lo, lo
     return false;
 }
 
-/* One number, read as a field of a series file is; its rules are the
- * core's. */
-static bool numeric(const std::string &opt, const std::string &text, double *v, std::string *error)
-{
-    if (number(text, false, v) == Num::value)
-        return true;
-    *error = opt + " wants a number, not '" + shown(text) + "'";
-    return false;
-}
-
-/* A comma-separated list of numbers, read as the fields of one line of a
- * series file are (-0 is 0); what each must be is the core's rule. */
-static bool numberlist(const std::string &opt, const std::string &text, std::vector<double> *out, std::string *error)
-{
-    out->clear();
-    Fields items(text, ',');
-    std::string_view item;
-    while (items.next(&item)) {
-        double v;
-        if (number(item, false, &v) != Num::value) {
-            *error = opt + " wants a comma-separated list of numbers, not '" + shown(item) + "'";
-            return false;
-        }
-        out->push_back(v == 0 ? 0.0 : v);
-    }
-    return true;
-}
-
 static const char *const radiusoptions[] = {"--eps", "--eps-sd", "--eps-pairs", "--eps-range"};
 
 /* The radii of one kind: one kind a run, the core's rule (a second list
@@ -103,7 +75,7 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
     long v = 0;
     switch (s.id) {
     case DIMENSION:
-        return numeric(as, value, &o->rq.maxdim, error);
+        return numberfield(as, value, &o->rq.maxdim, error);
     case EPS:
         return radiusoption(as, value, radiuskind::eps, o, error);
     case EPSSD:
@@ -120,9 +92,9 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
         *error = as + " wants table, csv or json, not '" + shown(value) + "'";
         return value == "table" || value == "csv" || value == "json";
     case PERMUTATIONS:
-        return numeric(as, value, &o->rq.permutations, error);
+        return numberfield(as, value, &o->rq.permutations, error);
     case SEED:
-        return numeric(as, value, &o->rq.seed, error);
+        return numberfield(as, value, &o->rq.seed, error);
     case THREADS:
         return integer(as, value, 1, 4096, &v, error) && ((o->rq.threads = static_cast<int>(v)), true);
     case HELP:

@@ -37,33 +37,6 @@ const argnames pagenames{"the series", 1, "max_dim",
                          {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]},
                          "permutations", "seed", "permutations = 999"};
 
-/* A number typed in a field, read as a field of a series file is. */
-bool numeric(const char *name, const char *text, double *v, std::string *error)
-{
-    if (number(trim(text), false, v) == Num::value)
-        return true;
-    *error = std::string(name) + " wants a number, not '" + shown(text) + "'";
-    return false;
-}
-
-/* A comma-separated list of numbers (-0 is 0), read as the program reads
- * its radius options. */
-bool numberlist(const char *name, const char *text, std::vector<double> *out, std::string *error)
-{
-    out->clear();
-    Fields items(text, ',');
-    std::string_view item;
-    while (items.next(&item)) {
-        double v;
-        if (number(item, false, &v) != Num::value) {
-            *error = std::string(name) + " wants a comma-separated list of numbers, not '" + shown(item) + "'";
-            return false;
-        }
-        out->push_back(v == 0 ? 0.0 : v);
-    }
-    return true;
-}
-
 std::string written(const Report &r, Format f)
 {
     char *buf = nullptr;
@@ -102,10 +75,10 @@ pageoutcome run(page *p, const request &q)
         if (emscripten_is_main_runtime_thread())
             notifyprogress(static_cast<int>(done), p->total.load());
     };
-    if (!numeric(pagenames.maxdim, q.maxdim, &rq.maxdim, error) ||
+    if (!numberfield(pagenames.maxdim, trim(q.maxdim), &rq.maxdim, error) ||
         !numberlist(pagenames.radius[q.kind], q.radii, &rq.given, error) ||
-        !numeric(pagenames.permutations, q.permutations, &rq.permutations, error) ||
-        !numeric(pagenames.seed, q.seed, &rq.seed, error) || !checkrequest(rq, pagenames, error))
+        !numberfield(pagenames.permutations, trim(q.permutations), &rq.permutations, error) ||
+        !numberfield(pagenames.seed, trim(q.seed), &rq.seed, error) || !checkrequest(rq, pagenames, error))
         return REFUSED;
     p->total.store(static_cast<int>(requestcalls(rq)));
     std::vector<double> x;

@@ -34,6 +34,11 @@ argnames pythonnames(const Radiusnames &radius);
 const char *kindname(radiuskind kind);
 radiuskind kindof(const std::string &kind);
 
+/* A request from run's and plan's arguments (ValueError for a kind that
+ * is not one of KINDS). */
+bdsrequest request(double maxdim, const std::string &kind, const std::vector<double> &given, double permutations,
+                   double seed);
+
 /* The report as a dict: the plan's fields (n, max_dim, points, kind,
  * given, eps, permutations, seed, short_series, note), then per radius
  * 1-D arrays and per radius and m arrays of one row per radius. */

@@ -30,12 +30,7 @@ Plan plan(const Series &series, double maxdim, const std::string &kind, const st
           double permutations, double seed, const Radiusnames &radius)
 {
     std::vector<double> x = values(series);
-    bdsrequest rq;
-    rq.maxdim = maxdim;
-    rq.kind = kindof(kind);
-    rq.given = given;
-    rq.permutations = permutations;
-    rq.seed = seed;
+    bdsrequest rq = request(maxdim, kind, given, permutations, seed);
     Plan p{{}, radius};
     std::string error;
     bool fine;

@@ -19,12 +19,7 @@ py::dict run(const Series &series, double maxdim, const std::string &kind, const
 {
     std::vector<double> x = values(series);
     argnames names = pythonnames(radius);
-    bdsrequest rq;
-    rq.maxdim = maxdim;
-    rq.kind = kindof(kind);
-    rq.given = given;
-    rq.permutations = permutations;
-    rq.seed = seed;
+    bdsrequest rq = request(maxdim, kind, given, permutations, seed);
     bdsreport r;
     std::string error;
     bdsoutcome outcome;

@@ -65,6 +65,18 @@ radiuskind kindof(const std::string &kind)
                           "' or '" + KINDNAMES[3] + "', not '" + kind + "'");
 }
 
+bdsrequest request(double maxdim, const std::string &kind, const std::vector<double> &given, double permutations,
+                   double seed)
+{
+    bdsrequest rq;
+    rq.maxdim = maxdim;
+    rq.kind = kindof(kind);
+    rq.given = given;
+    rq.permutations = permutations;
+    rq.seed = seed;
+    return rq;
+}
+
 py::dict reportdict(const bdsreport &r, const argnames &names)
 {
     std::size_t R = r.eps.size();

@@ -31,6 +31,7 @@ struct queue {
     std::int64_t tiles;
     std::atomic<std::int64_t> next;
     std::atomic<int> stopped;
+    gate ready; /* 1 once dimension 1 is made */
 };
 
 /* Rows [i0, i1) over words u0 ... of one tile, counts added into t. */
@@ -88,9 +89,21 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
     }
 }
 
+static void serial(queue *q)
+{
+    dim1run(q->d, q->sums);
+}
+
 static void part(void *arg, int slotno)
 {
     queue *q = static_cast<queue *>(arg);
+    if (slotno == 0) {
+        serial(q);
+        q->ready.word.store(1, std::memory_order_seq_cst);
+        gate_wake(&q->ready);
+    } else {
+        gate_until(&q->ready, 1);
+    }
     const sweep *s = q->s;
     const workspace *w = s->d->w;
     const std::atomic<int> *stop = w->set.stop;
@@ -113,12 +126,6 @@ static void part(void *arg, int slotno)
     std::int64_t *out = w->counts + static_cast<std::ptrdiff_t>(slotno) * RINGROWS;
     for (int m = 0; m < RINGROWS; m++)
         out[m] = t[m];
-}
-
-static void serial(void *arg)
-{
-    queue *q = static_cast<queue *>(arg);
-    dim1run(q->d, q->sums);
 }
 
 int callthreads(const workspace *w, int rows, int N, int maxm)
@@ -164,7 +171,8 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;
     q.next.store(0, std::memory_order_relaxed);
-    runparts(slots, part, &q, serial, &q);
+    gate_init(&q.ready, 0);
+    runparts(callcrew(w), slots, part, &q);
     for (int p = 0; p < slots; p++)
         for (int m = 1; m <= s->maxm; m++)
             t[m] += w->counts[static_cast<std::ptrdiff_t>(p) * RINGROWS + m];

@@ -23,11 +23,6 @@ void workspace_free(workspace *w)
     std::free(w);
 }
 
-const fkcsettings *workspace_settings(const workspace *w)
-{
-    return &w->set;
-}
-
 int fkcthreads(const fkcsettings *settings)
 {
     int limit = machinecores(), cap = threadcap();
@@ -94,6 +89,9 @@ void makeslots(workspace *w, int slots)
 {
     if (w->rings && w->slots >= slots)
         return;
+    int most = fkcthreads(&w->set);
+    if (slots < most)
+        slots = most;
     std::free(w->ringmem);
     std::free(w->counts);
     w->ringmem = nullptr;
@@ -132,8 +130,22 @@ const int *makelookup(workspace *w)
     return w->lookup;
 }
 
+crew *callcrew(workspace *w)
+{
+    if (w->set.keepthreads && !w->kept)
+        w->kept = crew_new(fkcthreads(&w->set));
+    return w->kept;
+}
+
+void fkcparts(workspace *w, int slots, void (*part)(void *, int), void *arg)
+{
+    int most = fkcthreads(&w->set);
+    runparts(callcrew(w), slots < most ? slots : most, part, arg);
+}
+
 void freeall(workspace *w)
 {
+    crew_end(w->kept);
     freepoints(w);
     std::free(w->tilestart);
     std::free(w->ringmem);

@@ -23,6 +23,17 @@
 #include "profile.h"
 #include "threads.h"
 
+struct queue;
+
+/* A stage of the work before the sweep: items that the threads take as
+ * they come, and an ending, run by the thread that ends the last item. */
+struct stage {
+    int items;
+    void (*run)(queue *q, int item);
+    void (*end)(queue *q);
+};
+constexpr int MAXSTAGES = 5;
+
 struct queue {
     const sweep *s;
     const dimension1 *d;
@@ -31,7 +42,13 @@ struct queue {
     std::int64_t tiles;
     std::atomic<std::int64_t> next;
     std::atomic<int> stopped;
-    gate ready; /* 1 once dimension 1 is made */
+    /* dimension 1 in stages, each begun when the one before has ended */
+    stage stages[MAXSTAGES];
+    int nstages;
+    std::atomic<int> taken[MAXSTAGES], ended[MAXSTAGES];
+    gate ready; /* the stages ended */
+    splitsort split;
+    dim1sums parts[SPLITPER * MAXSLOTS];
 };
 
 /* Rows [i0, i1) over words u0 ... of one tile, counts added into t. */
@@ -89,21 +106,120 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
     }
 }
 
-static void serial(queue *q)
+/* Points from which the sort and the windows are shared by the threads:
+ * below it they take a millisecond or less on one. */
+constexpr int SHAREDFROM = 16384;
+
+static void serial(queue *q, int)
 {
     dim1run(q->d, q->sums);
+}
+
+static int count(const queue *q)
+{
+    return q->d->n;
+}
+
+static void cuts(queue *q, int)
+{
+    split_cuts(q->d->w, count(q), &q->split);
+}
+
+static void countchunk(queue *q, int c)
+{
+    split_count(q->d->w, count(q), &q->split, c);
+}
+
+static void places(queue *q)
+{
+    split_places(count(q), &q->split);
+}
+
+static void scatterchunk(queue *q, int c)
+{
+    split_scatter(q->d->w, count(q), &q->split, c);
+}
+
+static void sortbucket(queue *q, int b)
+{
+    split_sort(q->d->w, &q->split, b);
+}
+
+static void sorted(queue *)
+{
+    profile_mark(PROF_SORT);
+}
+
+/* the sort's second table is free once the sort has ended: it holds each
+ * entry's g */
+static std::int64_t *gs(const queue *q)
+{
+    return reinterpret_cast<std::int64_t *>(q->d->w->spare);
+}
+
+static void windowchunk(queue *q, int c)
+{
+    windows_part(q->d, q->split.chunks, c, gs(q), &q->parts[c]);
+}
+
+static void windowsum(queue *q)
+{
+    windows_total(q->d, q->parts, q->split.chunks, gs(q), q->sums);
+    profile_mark(PROF_PAIRS);
+}
+
+/* The stages of dimension 1: the sort and the windows shared by `slots`
+ * threads when the call is ranked and large, dim1run on one otherwise. */
+static void planstages(queue *q, int slots)
+{
+    const dimension1 *d = q->d;
+    int k = 0;
+    if (d->ranked && slots > 1 && d->n >= SHAREDFROM) {
+        int chunks = SPLITPER * slots;
+        q->split = splitarrays(d->w, chunks);
+        q->stages[k++] = stage{1, cuts, nullptr};
+        q->stages[k++] = stage{chunks, countchunk, places};
+        q->stages[k++] = stage{chunks, scatterchunk, nullptr};
+        q->stages[k++] = stage{chunks, sortbucket, sorted};
+        q->stages[k++] = stage{chunks, windowchunk, windowsum};
+    } else {
+        q->stages[k++] = stage{1, serial, nullptr};
+    }
+    q->nstages = k;
+    for (int p = 0; p < k; p++) {
+        q->taken[p].store(0, std::memory_order_relaxed);
+        q->ended[p].store(0, std::memory_order_relaxed);
+    }
+    gate_init(&q->ready, 0);
+}
+
+/* A thread's share of the stages: items of each stage as long as there
+ * are any, then a wait for the stage's end. */
+static void runstages(queue *q)
+{
+    for (int p = 0; p < q->nstages; p++) {
+        gate_until(&q->ready, p);
+        const stage &st = q->stages[p];
+        for (;;) {
+            int item = q->taken[p].fetch_add(1, std::memory_order_relaxed);
+            if (item >= st.items)
+                break;
+            st.run(q, item);
+            if (q->ended[p].fetch_add(1, std::memory_order_acq_rel) + 1 == st.items) {
+                if (st.end)
+                    st.end(q);
+                q->ready.word.store(p + 1, std::memory_order_seq_cst);
+                gate_wake(&q->ready);
+            }
+        }
+    }
+    gate_until(&q->ready, q->nstages);
 }
 
 static void part(void *arg, int slotno)
 {
     queue *q = static_cast<queue *>(arg);
-    if (slotno == 0) {
-        serial(q);
-        q->ready.word.store(1, std::memory_order_seq_cst);
-        gate_wake(&q->ready);
-    } else {
-        gate_until(&q->ready, 1);
-    }
+    runstages(q);
     const sweep *s = q->s;
     const workspace *w = s->d->w;
     const std::atomic<int> *stop = w->set.stop;
@@ -155,7 +271,7 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     q.blocks = rowblocks(w, s->r1 - s->r0);
     q.stopped.store(0, std::memory_order_relaxed);
     if (q.blocks <= 0 || (s->maxm < 2 && !s->count1)) {
-        serial(&q);
+        dim1run(d, sums);
         return true;
     }
     w->tilestart[0] = 0;
@@ -171,7 +287,7 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;
     q.next.store(0, std::memory_order_relaxed);
-    gate_init(&q.ready, 0);
+    planstages(&q, slots);
     runparts(callcrew(w), slots, part, &q);
     for (int p = 0; p < slots; p++)
         for (int m = 1; m <= s->maxm; m++)

@@ -115,7 +115,7 @@ static void wakeall(gate *g)
 void gate_until(gate *g, int want)
 {
     for (int k = 0; k < SPINS; k++) {
-        if (g->word.load(std::memory_order_acquire) == want)
+        if (g->word.load(std::memory_order_acquire) >= want)
             return;
         relax();
     }
@@ -125,12 +125,11 @@ void gate_until(gate *g, int want)
     g->sleepers.fetch_add(1, std::memory_order_seq_cst);
     for (;;) {
         int v = g->word.load(std::memory_order_seq_cst);
-        if (v == want)
+        if (v >= want)
             break;
         sleepon(g, v);
     }
     g->sleepers.fetch_sub(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
 }
 
 void gate_wake(gate *g)
@@ -173,7 +172,7 @@ struct crew {
     int made; /* threads made: slots 1 ... made */
     job j;
     std::atomic<int> quit;
-    gate pending; /* parts given and not yet ended */
+    gate ended; /* parts of the present call that have ended */
     member *members; /* most of them; [0] unused */
 };
 
@@ -192,8 +191,8 @@ static void *keptloop(void *p)
         if (c->quit.load(std::memory_order_acquire))
             return nullptr;
         c->j.part(c->j.arg, me->slot);
-        if (c->pending.word.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            gate_wake(&c->pending);
+        c->ended.word.fetch_add(1, std::memory_order_acq_rel);
+        gate_wake(&c->ended);
     }
 }
 
@@ -224,7 +223,7 @@ crew *crew_new(int most)
     crew *c = static_cast<crew *>(zalloc(1, sizeof(crew)));
     c->members = static_cast<member *>(zalloc(static_cast<unsigned>(most), sizeof(member)));
     c->most = most;
-    gate_init(&c->pending, 0);
+    gate_init(&c->ended, 0);
     return c;
 }
 
@@ -269,13 +268,13 @@ static void runkept(crew *c, int slots, void (*part)(void *, int), void *arg)
     grow(c, slots);
     int others = slots - 1 < c->made ? slots - 1 : c->made;
     c->j = job{part, arg, slots};
-    c->pending.word.store(others, std::memory_order_relaxed);
+    c->ended.word.store(0, std::memory_order_relaxed);
     for (int s = 1; s <= others; s++) {
         c->members[s].go.word.fetch_add(1, std::memory_order_acq_rel);
         gate_wake(&c->members[s].go);
     }
     part(arg, 0);
-    gate_until(&c->pending, 0);
+    gate_until(&c->ended, others);
 }
 
 void runparts(crew *c, int slots, void (*part)(void *, int), void *arg)

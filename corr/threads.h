@@ -16,9 +16,9 @@
 /* The most threads one call uses. */
 constexpr int MAXSLOTS = 256;
 
-/* A word that threads wait on.  gate_until blocks, after a short spin,
- * until the word holds `want`; whoever changes the word calls gate_wake
- * after it.  gate_init before first use; a gate needs no release. */
+/* A count that threads wait on, which only grows: gate_until blocks,
+ * after a short spin, until it reaches `want`; whoever raises it calls
+ * gate_wake after.  gate_init before first use; a gate needs no release. */
 struct gate {
     std::atomic<int> word;
     std::atomic<int> sleepers;

@@ -85,6 +85,22 @@ void makepoints(workspace *w, int n, int blocks)
     }
 }
 
+static void freeslots(workspace *w)
+{
+    std::free(w->ringmem);
+    std::free(w->counts);
+    std::free(w->splitkeys);
+    std::free(w->splitcounts);
+    std::free(w->splitfirst);
+    w->ringmem = nullptr;
+    w->rings = nullptr;
+    w->counts = nullptr;
+    w->splitkeys = nullptr;
+    w->splitcounts = nullptr;
+    w->splitfirst = nullptr;
+    w->slots = 0;
+}
+
 void makeslots(workspace *w, int slots)
 {
     if (w->rings && w->slots >= slots)
@@ -92,18 +108,23 @@ void makeslots(workspace *w, int slots)
     int most = fkcthreads(&w->set);
     if (slots < most)
         slots = most;
-    std::free(w->ringmem);
-    std::free(w->counts);
-    w->ringmem = nullptr;
-    w->rings = nullptr;
-    w->counts = nullptr;
+    freeslots(w);
     /* each slot's ring starts on a cache line of its own */
     std::uint64_t words = static_cast<std::uint64_t>(RINGROWS) * ringstride(w);
     w->ringmem = zalloc(words * slots * sizeof(std::uint16_t) + 64, 1);
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(w->ringmem);
     w->rings = reinterpret_cast<std::uint16_t *>((at + 63) & ~static_cast<std::uintptr_t>(63));
     w->counts = static_cast<std::int64_t *>(zalloc(static_cast<std::uint64_t>(slots) * RINGROWS, sizeof(std::int64_t)));
+    std::uint64_t cap = static_cast<std::uint64_t>(slots) * SPLITPER;
+    w->splitkeys = static_cast<std::uint64_t *>(zalloc(17 * cap, sizeof(std::uint64_t)));
+    w->splitcounts = static_cast<unsigned *>(zalloc(cap * cap, sizeof(unsigned)));
+    w->splitfirst = static_cast<int *>(zalloc(cap + 1, sizeof(int)));
     w->slots = slots;
+}
+
+splitsort splitarrays(const workspace *w, int chunks)
+{
+    return splitsort{chunks, chunks, w->splitkeys, w->splitkeys + 16 * chunks, w->splitcounts, w->splitfirst};
 }
 
 namespace {
@@ -148,8 +169,7 @@ void freeall(workspace *w)
     crew_end(w->kept);
     freepoints(w);
     std::free(w->tilestart);
-    std::free(w->ringmem);
-    std::free(w->counts);
+    freeslots(w);
     std::free(w->table);
     std::free(w->spare);
     fkcsettings kept = w->set;

@@ -46,6 +46,11 @@ struct workspace {
     void *ringmem;          /* the allocation the rings are aligned in */
     std::uint16_t *rings;   /* 64-byte aligned */
     std::int64_t *counts;
+    /* the split sort's arrays (postab.h), for SPLITPER chunks and buckets
+     * per slot */
+    std::uint64_t *splitkeys;
+    unsigned *splitcounts;
+    int *splitfirst;
     /* lookup[v]: set bits among bits 0 ... 14 of v (a constant table) */
     const int *lookup;
 };
@@ -68,6 +73,13 @@ crew *callcrew(workspace *w);
 
 /* The bit-count table, a constant shared by every workspace. */
 const int *makelookup(workspace *w);
+
+/* Chunks and buckets of the split sort per thread slot. */
+constexpr int SPLITPER = 2;
+
+/* The split sort's arrays for `chunks` chunks and buckets, at most
+ * SPLITPER per slot made. */
+splitsort splitarrays(const workspace *w, int chunks);
 
 /* Words per ring row (with slack) and ring words per slot. */
 int ringstride(const workspace *w);

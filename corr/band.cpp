@@ -40,7 +40,9 @@ struct queue {
     dim1sums *sums;
     int blocks, rows;
     std::int64_t tiles;
-    std::atomic<std::int64_t> next;
+    std::atomic<std::int64_t> next; /* the next tile after the kept ones */
+    int slots;
+    std::atomic<int> kept[MAXSLOTS]; /* kept[s]: tile s taken */
     std::atomic<int> stopped;
     /* dimension 1 in stages, each begun when the one before has ended */
     stage stages[MAXSTAGES];
@@ -216,28 +218,62 @@ static void runstages(queue *q)
     gate_until(&q->ready, q->nstages);
 }
 
+/* Tile `tile`'s rows and words, into t. */
+static void runtile(const queue *q, std::int64_t tile, std::uint16_t *ring, std::int64_t *t)
+{
+    const sweep *s = q->s;
+    const workspace *w = s->d->w;
+    const std::int64_t *starts = w->tilestart;
+    int b = static_cast<int>(std::upper_bound(starts, starts + q->blocks + 1, tile) - starts) - 1;
+    int i0 = s->r0 + b * q->rows, i1 = std::min(s->r1, i0 + q->rows);
+    int u0 = static_cast<int>(tile - starts[b]) * tilewords(w);
+    dotile(s, i0, i1, u0, ring, t);
+}
+
+static bool stopping(queue *q)
+{
+    const std::atomic<int> *stop = q->s->d->w->set.stop;
+    if (stop && stop->load(std::memory_order_relaxed)) {
+        q->stopped.store(1, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+
+/* The next tile for a slot: first the one kept for it (tile `slot`), so
+ * that no slot goes without, then the rest in order as they come free,
+ * then any kept tile whose slot has not taken it; -1 when none is left. */
+static std::int64_t nexttile(queue *q, int slot, bool *first)
+{
+    if (*first) {
+        *first = false;
+        if (!q->kept[slot].exchange(1, std::memory_order_relaxed))
+            return slot;
+    }
+    std::int64_t tile = q->next.fetch_add(1, std::memory_order_relaxed);
+    if (tile < q->tiles)
+        return tile;
+    for (int k = 0; k < q->slots; k++)
+        if (!q->kept[k].load(std::memory_order_relaxed) && !q->kept[k].exchange(1, std::memory_order_relaxed))
+            return k;
+    return -1;
+}
+
 static void part(void *arg, int slotno)
 {
     queue *q = static_cast<queue *>(arg);
     runstages(q);
-    const sweep *s = q->s;
-    const workspace *w = s->d->w;
-    const std::atomic<int> *stop = w->set.stop;
+    const workspace *w = q->s->d->w;
     std::uint16_t *ring = w->rings + static_cast<std::ptrdiff_t>(slotno) * RINGROWS * ringstride(w);
     std::int64_t t[RINGROWS] = {};
+    bool first = true;
     for (;;) {
-        if (stop && stop->load(std::memory_order_relaxed)) {
-            q->stopped.store(1, std::memory_order_relaxed);
+        if (stopping(q))
             break;
-        }
-        std::int64_t tile = q->next.fetch_add(1, std::memory_order_relaxed);
-        if (tile >= q->tiles)
+        std::int64_t tile = nexttile(q, slotno, &first);
+        if (tile < 0)
             break;
-        const std::int64_t *starts = w->tilestart;
-        int b = static_cast<int>(std::upper_bound(starts, starts + q->blocks + 1, tile) - starts) - 1;
-        int i0 = s->r0 + b * q->rows, i1 = std::min(s->r1, i0 + q->rows);
-        int u0 = static_cast<int>(tile - starts[b]) * tilewords(w);
-        dotile(s, i0, i1, u0, ring, t);
+        runtile(q, tile, ring, t);
     }
     std::int64_t *out = w->counts + static_cast<std::ptrdiff_t>(slotno) * RINGROWS;
     for (int m = 0; m < RINGROWS; m++)
@@ -286,7 +322,10 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     /* a slot whose thread could not be made leaves its counts as they are */
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;
-    q.next.store(0, std::memory_order_relaxed);
+    q.slots = slots;
+    for (int k = 0; k < slots; k++)
+        q.kept[k].store(0, std::memory_order_relaxed);
+    q.next.store(slots, std::memory_order_relaxed);
     planstages(&q, slots);
     runparts(callcrew(w), slots, part, &q);
     for (int p = 0; p < slots; p++)

@@ -133,9 +133,12 @@ TEST(Concurrent, SeparateWorkspacesGiveTheSingleCallNumbers)
 
 namespace {
 
-/* The threads of this process now. */
+/* The threads of this process now (after one thread made and joined,
+ * so that a sanitizer's own thread, made with the first, is counted). */
 int threadsnow()
 {
+    static bool warm = (std::thread([] {}).join(), true);
+    (void)warm;
     int count = 0;
     if (DIR *d = opendir("/proc/self/task")) {
         while (dirent *e = readdir(d))

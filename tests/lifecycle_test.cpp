@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "module.h"
 #include "oracle.h"
 #include "series.h"
@@ -57,8 +59,12 @@ TEST(Lifecycle, ReleaseAndCallAgain)
     mod.release();
 }
 
+/* The threads of this process now (after one thread made and joined,
+ * so that a sanitizer's own thread, made with the first, is counted). */
 static int threadsnow()
 {
+    static bool warm = (std::thread([] {}).join(), true);
+    (void)warm;
     int count = 0;
     if (DIR *d = opendir("/proc/self/task")) {
         while (dirent *e = readdir(d))

@@ -97,6 +97,7 @@ struct run {
     std::int64_t made = 0;     /* reorderings made */
     std::int64_t taken = 0;    /* reorderings handed to a test */
     bool making = false;
+    std::int64_t stolen = -1;   /* the last b whose swaps a second thread drew */
     std::uint64_t rejected = 0; /* draws rejected before reordering `made` */
     std::exception_ptr error;  /* the first failure of a worker, thrown again by the caller */
 
@@ -112,9 +113,12 @@ struct run {
 
     bool canmake() const { return !making && made < B && ring[made % ringsize].drawn == made; }
     bool candraw() const { return nextdraw < B && nextdraw < taken + ringsize; }
+    /* the next reordering to make waits for swaps that another thread is
+     * drawing, and no thread draws them a second time yet */
+    bool cansteal() const { return !making && made < nextdraw && ring[made % ringsize].drawn != made && stolen < made; }
 
     void make(std::unique_lock<std::mutex> &hold);
-    void draw(std::unique_lock<std::mutex> &hold, std::vector<std::uint32_t> &mine);
+    void draw(std::unique_lock<std::mutex> &hold, std::vector<std::uint32_t> &mine, std::int64_t b);
     bool test(workspace *w, const std::vector<double> &y, std::vector<std::int64_t> &mine);
     void work(int slot);
     void guarded(int slot);
@@ -159,18 +163,20 @@ void run::make(std::unique_lock<std::mutex> &hold)
     changed.notify_all();
 }
 
-/* Draws the swaps of `nextdraw` into the thread's own buffer, then swaps
- * that buffer with the entry's. */
-void run::draw(std::unique_lock<std::mutex> &hold, std::vector<std::uint32_t> &mine)
+/* Draws the swaps of b into the thread's own buffer, then swaps that
+ * buffer with the entry's, unless another thread's draw of b (the same
+ * swaps) came first. */
+void run::draw(std::unique_lock<std::mutex> &hold, std::vector<std::uint32_t> &mine, std::int64_t b)
 {
-    std::int64_t b = nextdraw++;
     hold.unlock();
     std::int64_t rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per, job.n, mine.data());
     hold.lock();
     entry &e = ring[b % ringsize];
-    std::swap(e.j, mine);
-    e.drawn = b;
-    e.rejected = rej;
+    if (e.drawn < b) {
+        std::swap(e.j, mine);
+        e.drawn = b;
+        e.rejected = rej;
+    }
     changed.notify_all();
 }
 
@@ -209,8 +215,10 @@ void run::guarded(int slot)
 
 /* The work there is, in this order: the next reordering to make, swaps
  * to draw while the ring is short of them, a made reordering to test,
- * swaps to draw as far as the ring holds; else a sleep until some work
- * ends. */
+ * swaps to draw as far as the ring holds, the swaps of the next
+ * reordering drawn a second time when the thread that draws them is slow
+ * (taken off its processor, on a busy machine); else a sleep until some
+ * work ends. */
 void run::work(int slot)
 {
     int n = job.n;
@@ -226,7 +234,7 @@ void run::work(int slot)
         if (canmake()) {
             make(hold);
         } else if (candraw() && nextdraw < made + ringsize / 2) {
-            draw(hold, mine);
+            draw(hold, mine, nextdraw++);
         } else if (taken < made) {
             const std::vector<double> &ready = ring[taken++ % ringsize].y;
             std::copy(ready.begin(), ready.end(), y.begin());
@@ -239,7 +247,10 @@ void run::work(int slot)
                 break;
             }
         } else if (candraw()) {
-            draw(hold, mine);
+            draw(hold, mine, nextdraw++);
+        } else if (cansteal()) {
+            stolen = made;
+            draw(hold, mine, made);
         } else if (taken >= B) {
             break;
         } else {
@@ -263,16 +274,19 @@ double serialcost(const permjob &job)
 }
 
 /* Threads that the run can use: as many as keep the one-at-a-time part
- * from holding the others up, and none that would cost more to wake than
- * it gives. */
+ * from holding the others up, and each with a millisecond's work at
+ * least, so that a short run is not kept waiting for threads that a busy
+ * machine is slow to give a processor. */
 int runthreads(const permjob &job)
 {
     fkcsettings cap{};
     cap.threads = job.threads;
     double most = fkcthreads(&cap);
+    if (job.allthreads)
+        return static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(static_cast<std::int64_t>(most), job.B)));
     double test = testcost(job);
     most = std::min(most, 1 + test / (2 * serialcost(job)));
-    most = std::min(most, 1 + static_cast<double>(job.B) * test / 100e-6);
+    most = std::min(most, static_cast<double>(job.B) * test / 1e-3);
     most = std::min(most, static_cast<double>(job.B));
     return most < 1 ? 1 : static_cast<int>(most);
 }

@@ -29,6 +29,9 @@ struct permjob {
     /* the workspace whose threads run the reorderings (its kept ones when
      * it keeps them); null: threads of the run's own */
     workspace *work = nullptr;
+    /* every thread that `threads` allows (at most B), however short the
+     * reorderings' tests: a test knob */
+    bool allthreads = false;
 };
 
 /* For each radius e and dimension m, (1 + #{b : |W_b(m)| >= |W(m)|}) / (B + 1)

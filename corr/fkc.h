@@ -64,6 +64,9 @@ struct ownedwork {
     operator workspace *() const { return w; }
 };
 
+/* The settings in force. */
+const fkcsettings *workspace_settings(const workspace *w);
+
 /* The threads a call with these settings (null: the defaults) may use at
  * most: every processor this process may run on, capped by the settings'
  * `threads` and by the environment's VELMORA_THREADS. */

@@ -23,6 +23,11 @@ void workspace_free(workspace *w)
     std::free(w);
 }
 
+const fkcsettings *workspace_settings(const workspace *w)
+{
+    return &w->set;
+}
+
 int fkcthreads(const fkcsettings *settings)
 {
     int limit = machinecores(), cap = threadcap();

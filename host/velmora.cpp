@@ -9,7 +9,10 @@
  *
  * Arguments are read through the accessors of the interpreter's value
  * record (oxapi.h), and only after the host's check functions have passed
- * them; a failed check never returns here.  The interpreter's calls share
+ * them; a failed check never returns here.  A negative column count or an
+ * M outside 1 ... 16 is refused with a line on standard output, the
+ * return value left as it was; within them no size the module forms from
+ * n and M overflows.  The interpreter's calls share
  * one workspace, made by the first test and released by BdsFree_C, so
  * they must not overlap, as the interpreter's never do.
  */
@@ -39,6 +42,12 @@ void OXCALL TestBds_C(OxValue *rtn, OxValue *pv, int nargs)
     int n = OxMatc(pv, 0);
     OxLibCheckMatrixSize(pv, 0, 0, 1, n);
 
+    /* a column count no interpreter gives, refused before any sum or
+     * product is formed from it (n - M + 1 overflows at -2^31) */
+    if (n < 0) {
+        std::printf("TestBds_C: the series' column count must be 0 or more\n");
+        return;
+    }
     int M = OxInt(pv, 1);
     double eps = OxDbl(pv, 2);
     /* The two tail-mask words of a grid row drop the final M - 1 points

@@ -3,7 +3,8 @@
 (velmora/data/sunactivity.R, from examples/sunspots.csv) and the command-line
 program's results for a table of seeded series
 (velmora/tests/testthat/fixtures/), which the package's tests must match
-bit for bit when the program is not there.
+bit for bit when the program is not there; frame.csv there is the long
+table that R's as.data.frame and Python's to_frame must both give.
 
     r/fixtures.py build/default/velmora
 
@@ -117,6 +118,28 @@ def main():
                 results.writerow([case, hexof(float(row["eps"])), row["m"], hexof(float(row["stat"])),
                                   hexof(float(row["p_value"])), perm])
     sunspots(program)
+    frame(program)
+
+
+# The long table's columns as R's as.data.frame names them, from the
+# program's csv fields; both packages' tests hold their tables to it.
+FRAME = [("eps", "eps"), ("eps_sd", "eps_sd"), ("m", "m"), ("statistic", "stat"), ("p.value", "p_value"),
+         ("perm.p.value", "perm_p_value"), ("c1", "c1"), ("cm", "cm"), ("k", "k"), ("raw.stat", "raw_stat"),
+         ("std.err", "std_err"), ("eps.kind", None), ("eps.given", "eps_sd")]
+
+
+def frame(program):
+    """The sunspot series' table at two radii with permutations
+    (fixtures/frame.csv)."""
+    cmd = [program, "-m", "4", "-s", "1,1.5", "-p", "19", "--seed", "3", "-f", "csv", "-c", "SUNACTIVITY",
+           os.path.join(ROOT, "examples", "sunspots.csv")]
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+    with open(os.path.join(FIXTURES, "frame.csv"), "w", newline="") as f:
+        w = csv.writer(f)
+        w.writerow([name for name, _ in FRAME])
+        for row in csv.DictReader(out.splitlines()):
+            w.writerow(["sd" if field is None else row[field] if field == "m" else hexof(float(row[field]))
+                        for _, field in FRAME])
 
 
 def sunspots(program):

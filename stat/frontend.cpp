@@ -119,7 +119,8 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
         return false;
     int count = static_cast<int>(n), N = count - M + 1;
     std::vector<double> eps;
-    if (!radii(rq.kind, rq.given, x, count, N, names.radius[static_cast<int>(rq.kind)], &eps, error))
+    if (!radii(rq.kind, rq.given, x, count, N, names.radius[static_cast<int>(rq.kind)], &eps, error,
+               rq.stop))
         return false;
     bdsreport r;
     r.n = n;
@@ -140,7 +141,7 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
 {
     bdsreport r;
     if (!bdsplan(x, n, rq, names, &r, error))
-        return bdsoutcome::refused;
+        return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
     int count = static_cast<int>(n), M = r.M;
     fkcsettings set{};
     set.threads = rq.threads;

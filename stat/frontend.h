@@ -76,7 +76,9 @@ bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *erro
 /* Every check of a run and its radii, without the run: the report's n, M,
  * N, kind, given, eps, permutations, seed and shortseries, for a caller
  * that counts elsewhere (the cluster front end).  false with a one-line
- * message, *out untouched. */
+ * message, *out untouched; false with *error empty when the request's stop
+ * flag was set while a radius was chosen.  Memory that cannot be had, here
+ * as in the run, is std::bad_alloc. */
 bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
              std::string *error);
 

@@ -4,7 +4,8 @@
  * Sorted, the differences y[j] - y[i], j > i, form rows i whose entries
  * never decrease along a row (j up) nor down a column (i up): rounding keeps
  * the order of the exact differences.  The answer is the k-th smallest of
- * them, k = ceil(share N (N - 1) / 2).  Each row keeps a window [lo, hi) of
+ * them, for the least k whose share of the pairs, formed as C(1) is, reaches
+ * the share asked for.  Each row keeps a window [lo, hi) of
  * columns that may still hold it: every entry left of the windows is below
  * every entry in them, every entry right of them above.  A round samples
  * the windows, takes two sample values that bracket the k-th with high
@@ -15,6 +16,7 @@
 #include "radius.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -22,39 +24,53 @@ namespace {
 
 using u64 = std::uint64_t;
 
-/* a b as two 64-bit halves, from 32-bit pieces: no 128-bit type is on every
- * compiler that builds this */
-void mul(u64 a, u64 b, u64 *hi, u64 *lo)
+/* The share of the pairs that k close pairs of N points make, as C(1)
+ * shows it: 2k / (N (N - 1)), formed in doubles as the counts form it. */
+double shareof(u64 k, int N)
 {
-    u64 a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
-    u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    u64 mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
-    *lo = (mid << 32) | (p00 & 0xffffffffu);
-    *hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+    double Nd = N;
+    return static_cast<double>(2 * k) / ((Nd - 1.0) * Nd);
 }
 
-/* ceil(share total) exactly, for 0 < share < 1 and total < 2^62: the least
- * count that reaches the share.  share = m 2^-q with m < 2^53 whole and
- * q >= 53, so the count is ceil(m total / 2^q), m total < 2^115. */
-u64 rankof(double share, u64 total)
+/* The least count k, 1 <= k <= total, whose share reaches `share`
+ * (0 < share < 1): the shares never fall as k grows, and the share of
+ * every pair is 1. */
+u64 rankof(double share, int N, u64 total)
 {
-    int e;
-    double f = std::frexp(share, &e); /* share = f 2^e, 0.5 <= f < 1, e <= 0 */
-    u64 m = static_cast<u64>(std::ldexp(f, 53));
-    int q = 53 - e;
-    if (q >= 128) /* 0 < m total 2^-q < 1 */
-        return 1;
-    u64 hi, lo, whole, rest;
-    mul(m, total, &hi, &lo);
-    if (q >= 64) {
-        int s = q - 64;
-        whole = hi >> s;
-        rest = lo | (s ? hi << (64 - s) : 0);
-    } else {
-        whole = (hi << (64 - q)) | (lo >> q);
-        rest = lo << (64 - q);
+    u64 lo = 1, hi = total;
+    while (lo < hi) {
+        u64 mid = lo + (hi - lo) / 2;
+        if (shareof(mid, N) >= share)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
-    return whole + (rest != 0);
+    return lo;
+}
+
+bool stopped(const std::atomic<int> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+/* y sorted, in blocks and then merged pairs of blocks at a time, the stop
+ * flag read between them; false, y in some order, when it was set. */
+bool sorted(std::vector<double> *y, const std::atomic<int> *stop)
+{
+    const std::size_t block = std::size_t{1} << 18, n = y->size();
+    auto at = [&](std::size_t i) { return y->begin() + static_cast<std::ptrdiff_t>(std::min(i, n)); };
+    for (std::size_t b = 0; b < n; b += block) {
+        if (stopped(stop))
+            return false;
+        std::sort(at(b), at(b + block));
+    }
+    for (std::size_t w = block; w < n; w *= 2)
+        for (std::size_t b = 0; b + w < n; b += 2 * w) {
+            if (stopped(stop))
+                return false;
+            std::inplace_merge(at(b), at(b + w), at(b + 2 * w));
+        }
+    return true;
 }
 
 /* For each row i, the first column j > i whose difference is not below v
@@ -188,13 +204,14 @@ double gathered(const std::vector<double> &y, u64 k, const Windows &w)
 
 } // namespace
 
-double pairsradius(const double *x, int N, double share)
+double pairsradius(const double *x, int N, double share, const std::atomic<int> *stop)
 {
     if (N < 2 || !(share > 0 && share < 1))
         return NAN;
     std::vector<double> y(x, x + N);
-    std::sort(y.begin(), y.end());
-    u64 total = static_cast<u64>(N) * static_cast<u64>(N - 1) / 2, k = rankof(share, total);
+    if (!sorted(&y, stop))
+        return NAN;
+    u64 total = static_cast<u64>(N) * static_cast<u64>(N - 1) / 2, k = rankof(share, N, total);
     Windows w{std::vector<int>(N), std::vector<int>(N, N), 0, total};
     for (int i = 0; i < N; i++)
         w.lo[i] = i + 1;
@@ -202,8 +219,11 @@ double pairsradius(const double *x, int N, double share)
     Stream rng;
     std::vector<int> ta(N), tb(N);
     double found;
-    while (w.upto - w.below > few)
+    while (w.upto - w.below > few) {
+        if (stopped(stop))
+            return NAN;
         if (narrow(y, k, &w, &rng, &ta, &tb, &found))
             return found;
-    return gathered(y, k, w);
+    }
+    return stopped(stop) ? NAN : gathered(y, k, w);
 }

@@ -51,19 +51,18 @@ std::string unfit(radiuskind kind, const double *x, int n, int N, const std::str
 }
 
 /* The radius for one value v, fine for its kind, and the scale (standard
- * deviation or range) where it has one; NaN when memory runs out. */
-double one(radiuskind kind, double v, const double *x, int N, double scale)
+ * deviation or range) where it has one; NaN when stopped.  Memory that
+ * runs out is std::bad_alloc, as everywhere else in a run. */
+double one(radiuskind kind, double v, const double *x, int N, double scale, const std::atomic<int> *stop)
 {
     switch (kind) {
     case radiuskind::eps:
         return v;
     case radiuskind::pairs:
         try {
-            return pairsradius(x, N, v);
-        } catch (const std::bad_alloc &) {
-            return NAN;
+            return pairsradius(x, N, v, stop);
         } catch (const std::length_error &) { /* more than a vector may hold */
-            return NAN;
+            throw std::bad_alloc();
         }
     case radiuskind::sd:
     case radiuskind::range:
@@ -82,9 +81,7 @@ std::string refusal(radiuskind kind, const std::string &given, double scale, dou
         return given + ": the range of the series, max - min, is " + shortest(scale) + ", not a finite number";
     if (kind == radiuskind::range)
         return given + " times the range " + shortest(scale) + " of the series is " + shortest(e) + rule;
-    if (std::isinf(e))
-        return given + " is reached at the distance inf between two points" + rule;
-    return given + ": not enough memory to find the radius";
+    return given + " is reached at the distance " + shortest(e) + " between two points" + rule;
 }
 
 } // namespace
@@ -103,7 +100,7 @@ bool radiusvalues(radiuskind kind, const std::vector<double> &given, const std::
 }
 
 bool radii(radiuskind kind, const std::vector<double> &given, const double *x, int n, int N,
-           const std::string &option, std::vector<double> *eps, std::string *error)
+           const std::string &option, std::vector<double> *eps, std::string *error, const std::atomic<int> *stop)
 {
     if (!radiusvalues(kind, given, option, error))
         return false;
@@ -115,7 +112,11 @@ bool radii(radiuskind kind, const std::vector<double> &given, const double *x, i
     double scale = kind == radiuskind::sd ? samplesd(x, n) : kind == radiuskind::range ? range(x, n) : 0;
     std::vector<double> out;
     for (double v : given) {
-        double e = one(kind, v, x, N, scale);
+        double e = one(kind, v, x, N, scale, stop);
+        if (stop && stop->load()) {
+            error->clear();
+            return false;
+        }
         if (!std::isfinite(e)) {
             *error = refusal(kind, option + " " + shortest(v), scale, e);
             return false;

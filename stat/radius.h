@@ -5,6 +5,7 @@
 #ifndef VELMORA_RADIUS_H
 #define VELMORA_RADIUS_H
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -23,23 +24,28 @@ enum class radiuskind { eps, sd, pairs, range };
  * a value breaks its rule.  The message names the option as `option` (as
  * the front end spells it) and the value in its shortest decimal.  x holds
  * the n values of the series, all finite; its first N are the measured
- * points (2 <= N <= n, needed for pairs only). */
+ * points (2 <= N <= n, needed for pairs only).  When `stop` is given and
+ * set while a radius is chosen, false at once with *error empty.  Throws
+ * std::bad_alloc when the memory to choose a radius cannot be had. */
 bool radii(radiuskind kind, const std::vector<double> &given, const double *x, int n, int N,
-           const std::string &option, std::vector<double> *eps, std::string *error);
+           const std::string &option, std::vector<double> *eps, std::string *error,
+           const std::atomic<int> *stop = nullptr);
 
 /* The values' own rules alone, before any series is there: radii checks
  * them first, with the same messages. */
 bool radiusvalues(radiuskind kind, const std::vector<double> &given, const std::string &option, std::string *error);
 
 /* The least of the differences |x_i - x_j|, i < j < N (each the larger less
- * the smaller, rounded once, as the counts compute it), at which at least
- * share N (N - 1) / 2 of the pairs lie within it, decided exactly: C(1) at
- * the result reaches share, and at any smaller radius falls short of it.
- * x (left as it is) must be finite; NaN when N < 2 or share is not strictly
- * between 0 and 1.  Time: a sort of the points, then a few passes over them
- * per round, each round keeping about a 32nd of the distances still in
- * question (O(N log N) in all); memory: a few arrays of N.  Throws
- * std::bad_alloc or std::length_error when they do not fit. */
-double pairsradius(const double *x, int N, double share);
+ * the smaller, rounded once, as the counts compute it), at which the share
+ * of the N (N - 1) / 2 pairs within it, formed as C(1) is (2k / (N (N - 1))
+ * in doubles for k pairs), reaches share: C(1) at the result is share or
+ * more, and at any smaller radius less.  x (left as it is) must be finite;
+ * NaN when N < 2 or share is not strictly between 0 and 1, and when the
+ * stop flag, read between the pieces of the sort and between rounds, was
+ * set.  Time: a sort of the points, then a few passes over them per round,
+ * each round keeping about a 32nd of the distances still in question
+ * (O(N log N) in all); memory: a few arrays of N.  Throws std::bad_alloc or
+ * std::length_error when they do not fit. */
+double pairsradius(const double *x, int N, double share, const std::atomic<int> *stop = nullptr);
 
 #endif

@@ -701,6 +701,27 @@ TEST(Cli, OutOfMemory)
     EXPECT_EQ(fromstdin.err, "velmora: out of memory reading <stdin>\n");
 }
 
+/* Out of memory while the radius for a share of pairs is chosen: status 1
+ * and the same line as any other failure of the run.  A million small
+ * whole numbers (6 MB of text, 8 MB of values) are read in 28 MB of
+ * address space; the choice's arrays, 24 bytes a point, are not had. */
+TEST(Cli, OutOfMemoryChoosingTheRadius)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a lowered address space";
+#endif
+    Rng rng(8);
+    std::string text;
+    for (int i = 0; i < 1000000; i++)
+        text += std::to_string(rng.below(100000)) + "\n";
+    std::string file = writefile(text);
+    Ran r = run({"-m", "2", "--eps-pairs", "0.5", file}, "", Out::captured, "", 28 << 20);
+    unlink(file.c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "velmora: out of memory running the test\n");
+}
+
 /* A file name is escaped wherever it is shown, so that each message and
  * the table's title stay one line. */
 TEST(Cli, FileNamesStayOnOneLine)

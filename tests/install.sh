@@ -7,6 +7,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -f "$prefix/share/velmora/ox/velmora.oxh"
+test -f "$prefix/share/man/man1/velmora.1"
 out=$("$prefix/bin/velmora" -c SUNACTIVITY -f csv "$example")
 echo "$out" | head -2
 echo "$out" | grep -q '^60.678[0-9]*,1.5,2,'

@@ -3,37 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../stat/frontend.h"
 #include "../stat/radius.h"
 #include "../stat/sd.h"
 #include "series.h"
 
 namespace {
 
-/* count >= share total, exactly.  p = fl(share total) with the error
- * e = share total - p exact (Dekker's product, no fused operations): a
- * whole count other than p is at least a spacing of doubles away from p,
- * more than |e|, so only count == p needs e. */
+/* The rule's test: count / total >= share, both taken as doubles, as a
+ * user compares the C(1) the test reports with the share asked for. */
 bool reaches(std::uint64_t count, double share, std::uint64_t total)
 {
-    double t = static_cast<double>(total), c = static_cast<double>(count);
-    double p = share * t;
-    if (c != p)
-        return c > p;
-    auto split = [](double a, double *hi, double *lo) {
-        double s = 134217729.0 * a;
-        *hi = s - (s - a);
-        *lo = a - *hi;
-    };
-    double sh, sl, th, tl;
-    split(share, &sh, &sl);
-    split(t, &th, &tl);
-    double e = ((sh * th - p) + sh * tl + sl * th) + sl * tl;
-    return e <= 0;
+    return static_cast<double>(count) / static_cast<double>(total) >= share;
 }
 
 /* Every |x_i - x_j|, i < j < N, sorted. */
@@ -133,6 +122,93 @@ TEST(PairsRadius, TheLeastDistanceThatReachesTheShare)
     }
 }
 
+namespace {
+
+/* A row of the table the front ends share: a series, its largest
+ * dimension m, the shares and the radius the rule gives for each. */
+struct Sharerow {
+    std::string name;
+    int m;
+    std::vector<double> x, shares, eps;
+};
+
+std::vector<double> numbers(const std::string &list)
+{
+    std::istringstream in(list);
+    std::vector<double> v;
+    for (std::string w; in >> w;)
+        v.push_back(std::stod(w));
+    return v;
+}
+
+/* The fields of one line of the csv file, none quoted but those holding
+ * a comma (none does). */
+std::vector<std::string> fields(const std::string &line)
+{
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string w; std::getline(in, w, ',');)
+        f.push_back(w);
+    return f;
+}
+
+std::vector<Sharerow> sharetable()
+{
+    std::ifstream in(VELMORA_FIXTURES "/pairshares.csv");
+    std::vector<Sharerow> rows;
+    std::string line;
+    std::getline(in, line); /* the heading */
+    while (std::getline(in, line)) {
+        std::vector<std::string> f = fields(line);
+        if (f.size() == 5)
+            rows.push_back({f[0], std::stoi(f[1]), numbers(f[2]), numbers(f[3]), numbers(f[4])});
+    }
+    return rows;
+}
+
+/* C(1) at radius eps as the front-end core reports it. */
+double reportedc1(const std::vector<double> &x, int m, double eps)
+{
+    static const argnames names{"x", 1, "m", {"eps", "eps_sd", "eps_pairs", "eps_range"}, "permutations", "seed",
+                                "permutations = 999"};
+    bdsrequest rq;
+    rq.maxdim = m;
+    rq.kind = radiuskind::eps;
+    rq.given = {eps};
+    bdsreport r;
+    std::string error;
+    EXPECT_EQ(bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, names, &r, &error), bdsoutcome::done)
+        << error;
+    return r.c1.empty() ? NAN : r.c1[0];
+}
+
+} // namespace
+
+/* The decimal shares 0.05 ... 0.95, whose doubles lie either side of the
+ * decimals, on small integer and rounded series: the table's radius, the
+ * oracle's, and C(1) as reported reaching the share there and not at the
+ * next smaller distance. */
+TEST(PairsRadius, DecimalSharesAsCOneIsFormed)
+{
+    std::vector<Sharerow> rows = sharetable();
+    ASSERT_EQ(rows.size(), 5u);
+    for (const Sharerow &row : rows) {
+        int N = static_cast<int>(row.x.size()) - row.m + 1;
+        std::vector<double> points(row.x.begin(), row.x.begin() + N), d = alldistances(points);
+        ASSERT_EQ(row.shares.size(), row.eps.size()) << row.name;
+        for (size_t i = 0; i < row.shares.size(); i++) {
+            double p = row.shares[i], eps = pairsradius(row.x.data(), N, p);
+            EXPECT_EQ(eps, row.eps[i]) << row.name << ", share " << p;
+            EXPECT_EQ(eps, oracle(d, p)) << row.name << ", share " << p;
+            EXPECT_GE(reportedc1(row.x, row.m, eps), p) << row.name << ", share " << p;
+            auto below = std::lower_bound(d.begin(), d.end(), eps);
+            if (below != d.begin()) {
+                EXPECT_LT(reportedc1(row.x, row.m, *(below - 1)), p) << row.name << ", share " << p;
+            }
+        }
+    }
+}
+
 /* 91 equal points beside 1 ... 8101: 4095 of the 2^12 8191 pairs at 0, and
  * the share 2^-13 asks for 4095.5, so the radius is the next distance, 1.
  * (Too many pairs to sort; counted one by one instead.) */
@@ -164,6 +240,28 @@ TEST(PairsRadius, NoShareOrTooFewPoints)
     for (double p : {0.0, -0.0, 1.0, -0.5, double(NAN), double(INFINITY)})
         EXPECT_TRUE(std::isnan(pairsradius(x.data(), 3, p))) << p;
     EXPECT_TRUE(std::isnan(pairsradius(x.data(), 1, 0.5)));
+}
+
+/* A set stop flag ends the choice: no radius, no message, and the run
+ * stopped rather than refused. */
+TEST(PairsRadius, TheStopFlagEndsTheChoice)
+{
+    std::vector<double> x = normalseries(21, 3000), eps = {42};
+    std::atomic<int> stop{1};
+    EXPECT_TRUE(std::isnan(pairsradius(x.data(), 3000, 0.5, &stop)));
+    std::string error = "unset";
+    EXPECT_FALSE(radii(radiuskind::pairs, {0.5}, x.data(), 3000, 2999, "eps_pairs", &eps, &error, &stop));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(eps, std::vector<double>{42});
+    bdsrequest rq;
+    rq.kind = radiuskind::pairs;
+    rq.given = {0.5};
+    rq.stop = &stop;
+    bdsreport r;
+    argnames names{"x", 1, "m", {"eps", "eps_sd", "eps_pairs", "eps_range"}, "permutations", "seed", "-p 999"};
+    EXPECT_EQ(bdsreportrun(x.data(), 3000, rq, names, &r, &error), bdsoutcome::stopped);
+    stop = 0;
+    EXPECT_EQ(pairsradius(x.data(), 3000, 0.5, &stop), pairsradius(x.data(), 3000, 0.5));
 }
 
 TEST(Radii, FromEachKind)

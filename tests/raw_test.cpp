@@ -3,6 +3,8 @@
  * definition oracle bit for bit. */
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "module.h"
 #include "oracle.h"
 #include "rawcall.h"
@@ -45,25 +47,40 @@ TEST(Raw, ServedCallsMatchOracle)
 
 TEST(Raw, RefusedCallsLeaveEverythingAlone)
 {
+    const char *badm = "TestBds_C: M must lie between 1 and 16\n",
+               *badn = "TestBds_C: the series' column count must be 0 or more\n";
     Module mod;
     OxFunction test = mod.function("TestBds_C");
     ASSERT_TRUE(test);
     struct Case {
         const char *what;
         bool column;
+        int cols; /* as laid out, for a row: 30 is the series' own */
         int M, status;
-        const char *error;
+        const char *error, *out;
     } cases[] = {
-        {"series as a column", true, 3, -1, "TestBds_C: argument 1: expected a 1 x 1 matrix, found a 30 x 1 matrix"},
-        {"M = 0", false, 0, 0, ""},
-        {"M = 17", false, 17, 0, ""},
+        {"series as a column", true, 1, 3, -1, "TestBds_C: argument 1: expected a 1 x 1 matrix, found a 30 x 1 matrix",
+         ""},
+        {"M = 0", false, 30, 0, 0, "", badm},
+        {"M = 17", false, 30, 17, 0, "", badm},
+        /* column counts no interpreter gives: refused before n - M + 1 is
+         * formed, which overflows at -2^31 */
+        {"1 x -1", false, -1, 3, 0, "", badn},
+        {"1 x -5", false, -5, 16, 0, "", badn},
+        {"1 x INT_MIN", false, INT_MIN, 5, 0, "", badn},
+        {"1 x INT_MIN, M = 16", false, INT_MIN, 16, 0, "", badn},
+        {"1 x INT_MIN + 1", false, INT_MIN + 1, 2, 0, "", badn},
+        {"1 x INT_MIN, M = 0", false, INT_MIN, 0, 0, "", badn},
     };
     for (const Case &c : cases) {
         RawOutcome o;
-        std::string out = capture([&] { o = rawbds(test, normalseries(8, 30), c.column, c.M, 0.5, false); });
+        std::vector<double> x = normalseries(8, 30);
+        std::string out = capture([&] {
+            o = c.column ? rawbds(test, x, true, c.M, 0.5, false) : rawbdscols(test, x, c.cols, c.M, 0.5);
+        });
         EXPECT_EQ(o.status, c.status) << c.what;
         EXPECT_EQ(o.error, c.error) << c.what;
-        EXPECT_EQ(out, c.status ? "" : "TestBds_C: M must lie between 1 and 16\n") << c.what;
+        EXPECT_EQ(out, c.out) << c.what;
         EXPECT_TRUE(o.rtnintact) << c.what;
         EXPECT_TRUE(o.argsintact) << c.what;
         EXPECT_TRUE(o.epsintact) << c.what;

@@ -48,9 +48,8 @@ void readresult(const unsigned char *rtn, RawOutcome *o)
         o->w.assign(data[0], data[0] + o->cols);
 }
 
-} // namespace
-
-RawOutcome rawbds(OxFunction test, const std::vector<double> &x, bool column, int M, double eps, bool inteps)
+RawOutcome laidout(OxFunction test, const std::vector<double> &x, bool column, int cols, int M, double eps,
+                   bool inteps)
 {
     int n = static_cast<int>(x.size());
     std::vector<double> series = x;
@@ -61,7 +60,7 @@ RawOutcome rawbds(OxFunction test, const std::vector<double> &x, bool column, in
     alignas(8) unsigned char rtn[stride] = {}, args[3 * stride] = {};
     put(rtn, attype, 1 | flags);
     put(rtn, atvalue, -1);
-    putmatrix(args, column ? n : 1, column ? 1 : n, rowptr.data());
+    putmatrix(args, column ? n : 1, cols, rowptr.data());
     put(args + stride, attype, 1 | flags);
     put(args + stride, atvalue, M);
     put(args + 2 * stride, attype, (inteps ? 1 : 2) | flags);
@@ -91,6 +90,18 @@ RawOutcome rawbds(OxFunction test, const std::vector<double> &x, bool column, in
     if ((o.type & 0xff) == 3)
         ox_clear(reinterpret_cast<OxValue *>(rtn));
     return o;
+}
+
+} // namespace
+
+RawOutcome rawbds(OxFunction test, const std::vector<double> &x, bool column, int M, double eps, bool inteps)
+{
+    return laidout(test, x, column, column ? 1 : static_cast<int>(x.size()), M, eps, inteps);
+}
+
+RawOutcome rawbdscols(OxFunction test, const std::vector<double> &x, int cols, int M, double eps)
+{
+    return laidout(test, x, false, cols, M, eps, false);
 }
 
 static std::string where(const void *pv, const void *rtn, const void *args)

@@ -26,6 +26,10 @@ struct RawOutcome {
  * with inteps, the integer it holds). */
 RawOutcome rawbds(OxFunction test, const std::vector<double> &x, bool column, int M, double eps, bool inteps);
 
+/* The same with the series laid out as a row of `cols` columns, whatever
+ * x holds: a count no interpreter gives (negative, say). */
+RawOutcome rawbdscols(OxFunction test, const std::vector<double> &x, int cols, int M, double eps);
+
 /* The host calls of the latest ox_call, e.g. "type(3,args,0,0)
  * size(args,0,0,1,40) malloc(rtn,1,4)": a value array shown as `rtn` or
  * `args` when it is the one given, by its address otherwise. */

@@ -145,8 +145,8 @@ def samplesd(x: list[float]) -> float:
 
 def pairsradius(x: list[float], N: int, share: float) -> float:
     """The least distance |x_i - x_j| between two of the first N points at
-    which at least share of their N (N - 1) / 2 pairs lie within it, by brute
-    force over every pair, the share taken as the exact rational it is."""
+    which the count k of their N (N - 1) / 2 pairs within it makes
+    k / pairs >= share, both taken as doubles, by brute force over every
+    pair."""
     distances = sorted(abs(x[i] - x[j]) for i in range(N) for j in range(i + 1, N))
-    need = Fraction(share) * len(distances)
-    return min(d for d in distances if bisect.bisect_right(distances, d) >= need)
+    return min(d for d in distances if bisect.bisect_right(distances, d) / len(distances) >= share)

@@ -23,7 +23,7 @@ CHILD = textwrap.dedent("""
     x = np.random.default_rng(4).standard_normal({n})
     print("ready", flush=True)
     try:
-        velmora.bds_test(x, {m}, permutations={b})
+        velmora.bds_test(x, {m}, permutations={b}{radius})
         print("finished", flush=True)
     except KeyboardInterrupt:
         print("interrupted", time.monotonic(), flush=True)
@@ -34,12 +34,14 @@ CHILD = textwrap.dedent("""
 """)
 
 
-@pytest.mark.parametrize("n, m, b", [
-    (20_000, 5, 1_000_000),   # between reorderings
-    (2_000_000, 16, 0),       # within one long call, between tiles
-], ids=["permutations", "one-call"])
-def test_ctrl_c_raises_keyboard_interrupt_and_leaves_the_next_call_unchanged(n, m, b):
-    child = subprocess.Popen([sys.executable, "-c", CHILD.format(n=n, m=m, b=b)],
+@pytest.mark.parametrize("n, m, b, radius", [
+    (20_000, 5, 1_000_000, ""),   # between reorderings
+    (2_000_000, 16, 0, ""),       # within one long call, between tiles
+    # while the radii are chosen: some 80 seconds of choosing, a second each
+    (5_000_000, 2, 0, ", eps_pairs=[0.1 + 0.01 * i for i in range(80)]"),
+], ids=["permutations", "one-call", "share-of-pairs"])
+def test_ctrl_c_raises_keyboard_interrupt_and_leaves_the_next_call_unchanged(n, m, b, radius):
+    child = subprocess.Popen([sys.executable, "-c", CHILD.format(n=n, m=m, b=b, radius=radius)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         if child.stdout.readline().strip() != "ready":
@@ -47,7 +49,7 @@ def test_ctrl_c_raises_keyboard_interrupt_and_leaves_the_next_call_unchanged(n, 
         time.sleep(1.0)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
-        # uninterrupted, either run takes minutes at the least
+        # uninterrupted, every run takes minutes at the least
         out, err = child.communicate(timeout=60)
     finally:
         child.kill()

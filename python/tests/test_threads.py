@@ -43,22 +43,32 @@ SCRIPT = textwrap.dedent("""
     import resource
     import numpy as np
     import velmora
+    from velmora import _core
     small = np.random.default_rng(50).standard_normal(100)
     before = velmora.bds(small, 5)[0]
+    big = np.random.default_rng(51).standard_normal(20_000_000)
     with open("/proc/self/status") as f:
         vm = next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) * 1024
     resource.setrlimit(resource.RLIMIT_AS, (vm + (1 << 28), resource.RLIM_INFINITY))
-    try:
-        velmora.bds(np.random.default_rng(51).standard_normal(10_000_000), 5)
-    except MemoryError:
-        print("MemoryError")
+    calls = [lambda: velmora.bds(big, 5),
+             lambda: velmora.bds_test(big, 2, eps_pairs=0.5),
+             lambda: _core.plan(big, 2, "pairs", [0.5], 0, 1)]
+    for call in calls:
+        try:
+            call()
+            print("done")
+        except MemoryError:
+            print("MemoryError")
     after = velmora.bds(small, 5)[0]
     print(np.array_equal(before.view(np.uint64), after.view(np.uint64)))
 """)
 
 
 def test_memory_error_then_calls_go_on():
-    # work arrays of 420 MB under a 256 MB margin of address space
+    # under a 256 MB margin of address space: work arrays of 840 MB, and
+    # the radius by share of pairs, whose arrays (a copy of the series,
+    # the sorted points and four columns of ints: 640 MB) are all the
+    # plan has to make
     done = subprocess.run([sys.executable, "-c", SCRIPT], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.split() == ["MemoryError", "True"]
+    assert done.stdout.split() == ["MemoryError"] * 3 + ["True"]

@@ -118,6 +118,13 @@ def test_multiples_of_sd():
     assert samebits(test.stat[0], velmora.bds(x, 3, distance=1.0)[0])
 
 
+def test_repr_shows_given_values_as_the_program_does():
+    # the program's bounded general format, %.4g
+    test = velmora.bds_test(normal(24, 100), 2, eps_sd=[0.125, 0.001, 1e-5, 123456.0])
+    shown = [line.split()[1] for line in repr(test).splitlines()[2:6]]
+    assert shown == ["0.125", "0.001", "1e-05", "1.235e+05"]
+
+
 def test_repr_is_a_table():
     test = velmora.bds_test(normal(23, 100), 3, eps_sd=1.5, permutations=9, seed=4)
     text = repr(test)
@@ -166,6 +173,26 @@ def test_radius_choice(name, x, max_dim, kind, given):
         assert samebits(getattr(test, field), getattr(same, field)), field
     one = velmora.bds_test(x, max_dim, **{KEYWORDS[kind]: given[-1]})
     assert isinstance(one.eps_given, float) and samebits(one.eps, test.eps[-1])
+
+
+PAIRSHARES = Path(__file__).resolve().parents[2] / "r" / "velmora" / "tests" / "testthat" / "fixtures" / "pairshares.csv"
+
+
+def pairshares():
+    with open(PAIRSHARES) as f:
+        return [(r["series"], [float(v) for v in r["x"].split()], int(r["m"]),
+                 [float(v) for v in r["shares"].split()], [float(v) for v in r["eps"].split()])
+                for r in csv.DictReader(f)]
+
+
+@pytest.mark.parametrize("name,x,max_dim,shares,eps", pairshares(), ids=[r[0] for r in pairshares()])
+def test_decimal_shares_of_the_shared_table(name, x, max_dim, shares, eps):
+    # the table's radii, the oracle's, and C(1) reaching each share there
+    N = len(x) - max_dim + 1
+    assert samebits([oracle.pairsradius(x, N, p) for p in shares], eps)
+    test = velmora.bds_test(x, max_dim, eps_pairs=shares)
+    assert samebits(test.eps, eps)
+    assert all(c >= p for c, p in zip(test.c1, shares))
 
 
 def test_report_fields():

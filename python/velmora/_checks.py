@@ -28,6 +28,18 @@ def _missing(v: Any) -> bool:
     return v is None or (t.__name__ == "NAType" and t.__module__.startswith("pandas"))
 
 
+def _shown(v: Any) -> str:
+    """v for a message: an integer too long to read by its size in bits,
+    anything else cut to some 40 characters."""
+    if isinstance(v, numbers.Integral) and not isinstance(v, (bool, np.bool_)) and int(v).bit_length() > 64:
+        return f"an integer of {int(v).bit_length()} bits"
+    try:
+        r = repr(v)
+    except ValueError:  # an integer past Python's own limit of digits
+        return type(v).__name__
+    return r if len(r) <= 40 else r[:30] + "..." + r[-6:]
+
+
 def _floats(a: np.ndarray, name: str) -> np.ndarray:
     """An object array of real numbers as float64, element by element; a
     missing value becomes NaN, which the core refuses as not finite."""
@@ -39,11 +51,11 @@ def _floats(a: np.ndarray, name: str) -> np.ndarray:
             continue
         # a Decimal is a real number though not a numbers.Real
         if not isinstance(v, (numbers.Real, Decimal)):
-            raise TypeError(f"{name} must hold real numbers; {name}[{i}] is {type(v).__name__} {v!r}")
+            raise TypeError(f"{name} must hold real numbers; {name}[{i}] is {type(v).__name__} {_shown(v)}")
         try:
             flat[i] = float(v)
         except OverflowError:
-            raise ValueError(f"{name}[{i}] = {v!r} is too large for a double") from None
+            raise ValueError(f"{name}[{i}] is too large for a double: {_shown(v)}") from None
     return out
 
 
@@ -97,10 +109,20 @@ def number(v: int) -> float:
         return math.inf if v > 0 else -math.inf
 
 
+def _bool(v: Any) -> bool:
+    return isinstance(v, (bool, np.bool_))
+
+
 def radii(value: Any, name: str, single: bool = False) -> tuple[list[float], bool]:
     """The values in value, a number or (unless single) a 1-D sequence, as
-    floats; and whether it was a sequence."""
+    floats; and whether it was a sequence.  A bool is no radius, share or
+    fraction, alone, among numbers or as an array's type."""
+    held = isinstance(value, (list, tuple, np.ndarray)) and not isinstance(value, np.ma.MaskedArray)
+    if _bool(value) or (held and any(_bool(v) for v in np.asarray(value, dtype=object).reshape(-1))):
+        raise TypeError(f"{name} must be real numbers, not bool")
     a = _numeric(value, name)
+    if a.dtype.kind == "b":
+        raise TypeError(f"{name} must be real numbers, not bool")
     if a.ndim > 1 or (single and a.ndim == 1):
         raise ValueError(f"{name} must be a single number{'' if single else ' or a 1-D sequence'}, "
                          f"not of shape {a.shape}")

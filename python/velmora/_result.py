@@ -8,8 +8,9 @@ import numpy as np
 
 Floats = Union[float, np.ndarray]
 
-# The repr's column of the given values, by the kind of radius: header and format.
-GIVEN = {"sd": ("eps_sd", ".2f"), "pairs": ("eps_pairs", ".4g"), "range": ("eps_range", ".4g")}
+# The repr's column of the given values, by the kind of radius: header and
+# format, the program's bounded general one (0.125, 0.001, 1e-05).
+GIVEN = {"sd": ("eps_sd", ".4g"), "pairs": ("eps_pairs", ".4g"), "range": ("eps_range", ".4g")}
 
 
 @dataclass(frozen=True, eq=False, repr=False)
@@ -85,8 +86,8 @@ class BdsResult:
         if self.perm_pvalue is not None:
             head += f", permutations={self.permutations}, seed={self.seed}"
         header, form = GIVEN.get(self.eps_kind, (None, ""))
-        width = max(6, len(header or ""))
         given = None if header is None or self.eps_given is None else np.atleast_1d(self.eps_given)
+        width = max([6, len(header or "")] + [len(format(g, form)) for g in ([] if given is None else given)])
         lines = [head + ")", f"{'eps':>12}" + (f"  {header:>{width}}" if given is not None else "")
                  + f"  {'m':>3}  {'stat':>10}  {'pvalue':>10}" + (f"  {'perm':>10}" if self.perm_pvalue is not None else "")]
         eps = np.atleast_1d(self.eps)
@@ -105,6 +106,31 @@ class BdsResult:
         if self.note:
             lines.append(self.note)
         return "\n".join(lines)
+
+    def plot(self, ax: Any = None, *, kind: str = "m", level: float = 0.05) -> Any:
+        """W drawn with matplotlib (``pip install 'velmora[plot]'``).
+
+        ``kind="m"``: W against m, one line per radius, labelled with how
+        the radius was chosen; ``kind="eps"``: W against the radius (as
+        given: multiples, shares, fractions or units), one line per m.  A
+        shaded band covers +-z(1 - level/2), and the points whose p-value
+        (the permutation p-value where there is one) is below `level` are
+        ringed.  Draws into `ax`, or a new figure's axes when None, and
+        returns the axes.  ImportError when matplotlib is not installed.
+        """
+        from ._plot import plot
+
+        return plot(self, ax, kind=kind, level=level)
+
+    def to_frame(self) -> Any:
+        """The pandas DataFrame of R's ``as.data.frame`` for the same test
+        (``pip install 'velmora[frame]'``): one row per radius and m, with
+        R's columns eps, eps_sd, m, statistic, p.value, perm.p.value (with
+        permutations), c1, cm, k, raw.stat, std.err, eps.kind and
+        eps.given.  ImportError when pandas is not installed."""
+        from ._frame import frame
+
+        return frame(self)
 
 
 def _frozen(a: np.ndarray) -> np.ndarray:

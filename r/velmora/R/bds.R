@@ -49,6 +49,20 @@ choose <- function(given) {
   list(kind = unname(radiuskinds[name]), given = checkvalues(given[[1L]], name))
 }
 
+# The core's message with R's NA, which the core takes for one more NaN,
+# named as R names it: the value of the series or the radius value that
+# the message shows as NaN.
+sayna <- function(msg, x, radius) {
+  isna <- function(v) is.na(v) && !is.nan(v)
+  at <- regmatches(msg, regexec("^x\\[([0-9]+)\\] is NaN;", msg))[[1L]]
+  if (length(at) && isna(x[as.integer(at[2L])]))
+    return(sub(" is NaN;", " is NA;", msg, fixed = TRUE))
+  lead <- paste0(names(radiuskinds)[radiuskinds == radius$kind], " nan ")
+  if (startsWith(msg, lead) && isna(radius$given[is.na(radius$given)][1L]))
+    return(paste0(sub("nan $", "NA ", lead), substring(msg, nchar(lead) + 1L)))
+  msg
+}
+
 # Row labels for the radii: 6 significant digits, or as many more as it
 # takes to tell different radii apart.
 radiuslabels <- function(eps) {
@@ -62,12 +76,18 @@ radiuslabels <- function(eps) {
 
 bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
                 permutations = 0, seed = 1) {
+  here <- sys.call()
   name <- deparse1(substitute(x))
   v <- checkseries(x, "x")
   radius <- choose(list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs,
                         eps_range = eps_range))
-  r <- .Call(C_bds, v, checknumber(m, "m"), radius$kind, radius$given,
-             checknumber(permutations, "permutations"), checknumber(seed, "seed"))
+  r <- tryCatch(.Call(C_bds, v, checknumber(m, "m"), radius$kind, radius$given,
+                      checknumber(permutations, "permutations"), checknumber(seed, "seed")),
+                error = function(e) {
+                  e$message <- sayna(conditionMessage(e), v, radius)
+                  e$call <- here # the handler's frames are not the caller's business
+                  stop(e)
+                })
   m <- as.integer(m)
   labels <- list(eps = radiuslabels(r$eps), m = as.character(2:m))
   square <- function(a) {

@@ -24,8 +24,8 @@ rowsof <- function(x) {
 }
 
 # The printed table's column of the given values, by the kind of radius:
-# header and format.
-givencolumn <- list(sd = c("eps/sd", "%.2f"), pairs = c("pairs", "%.4g"), range = c("range", "%.4g"))
+# header and format, as the program has them (%.4g: 0.125, 0.001, 1e-05).
+givencolumn <- list(sd = c("eps/sd", "%.4g"), pairs = c("pairs", "%.4g"), range = c("eps/range", "%.4g"))
 
 heading <- function(x) {
   cat(sprintf("BDS test of %s: n = %d, M = %d, N = %d points%s\n\n", x$data.name, x$n, x$m, x$points,
@@ -39,12 +39,15 @@ print.velmora_bds <- function(x, ...) {
   perm <- !is.null(x$perm.p.value)
   first <- d$m == 2L
   line <- sprintf("%12s", ifelse(first, rep(radiuslabels(x$eps), each = x$m - 1L), ""))
-  if (!is.null(given))
-    line <- paste0(line, sprintf("  %6s", ifelse(first, sprintf(given[2L], d$eps.given), "")))
+  if (!is.null(given)) {
+    cells <- ifelse(first, sprintf(given[2L], d$eps.given), "")
+    width <- max(6L, nchar(given[1L]), nchar(cells))
+    line <- paste0(line, "  ", formatC(cells, width = width))
+  }
   line <- paste0(line, sprintf("  %3d  %10s  %10s", d$m, sprintf("%.4f", d$statistic), sprintf("%.4g", d$p.value)))
   if (perm)
     line <- paste0(line, sprintf("  %10s", sprintf("%.4g", d$perm.p.value)))
-  top <- paste0(sprintf("%12s", "eps"), if (!is.null(given)) sprintf("  %6s", given[1L]),
+  top <- paste0(sprintf("%12s", "eps"), if (!is.null(given)) paste0("  ", formatC(given[1L], width = width)),
                 sprintf("  %3s  %10s  %10s", "m", "W", "p-value"), if (perm) sprintf("  %10s", "perm p"))
   gap <- ifelse(first & seq_along(first) > 1L, "\n", "")
   cat(top, paste0(gap, line), sep = "\n")

@@ -134,7 +134,8 @@ bds(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
   A test for independence based on the correlation dimension.
   \emph{Econometric Reviews}, \bold{15}, 197--235.
 }
-\seealso{\code{\link{sunactivity}}, the series of the example.}
+\seealso{\code{\link{sunactivity}}, the series of the example; \code{\link{plot.velmora_bds}} and
+  \code{\link{tidy.velmora_bds}}.}
 \examples{
 r <- bds(sunactivity)            # M = 5, eps = 1.5 standard deviations
 r

@@ -26,12 +26,11 @@ samplesd <- function(x) {
 }
 
 # The least distance |x_i - x_j| between two of the first N points at which
-# at least share of their N (N - 1) / 2 pairs lie within it, by brute force
-# over every pair.  share * pairs is exact for the dyadic shares the tests
-# use.
+# the count k of their N (N - 1) / 2 pairs within it makes k / pairs >=
+# share, both taken as doubles, by brute force over every pair.
 pairsradius <- function(x, N, share) {
   p <- x[seq_len(N)]
   d <- sort(abs(outer(p, p, "-"))[upper.tri(diag(N))])
   within <- findInterval(d, d)
-  min(d[within >= share * length(d)])
+  min(d[within / length(d) >= share])
 }

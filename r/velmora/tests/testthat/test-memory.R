@@ -1,5 +1,5 @@
-# A series whose work arrays cannot be allocated is an R error, and the
-# session goes on: later calls, of the failed length or of the one before,
+# A series whose work arrays cannot be allocated, or the arrays that choose
+# its radius by share of pairs, is an R error, and the session goes on: later calls, of the failed length or of the one before,
 # give the same numbers as before.  Run in a child R with its address space
 # limited, so that the failure is certain and harms nothing else.
 
@@ -13,8 +13,9 @@ test_that("out of memory is an R error, and later calls are sound", {
     "small <- sin(1:500 * 1.7)",
     "before <- bds(small)$statistic",
     "big <- sin(1:30000000 * 1.3)",
-    "for (i in 1:2) {",
-    "  msg <- tryCatch({ bds(big); 'no error' }, error = conditionMessage)",
+    "for (i in 1:3) {",
+    "  msg <- tryCatch({ if (i < 3) bds(big) else bds(big, m = 2, eps_pairs = 0.5); 'no error' },",
+    "                  error = conditionMessage)",
     "  cat(msg, '\\n')",
     "  stopifnot(identical(bds(small)$statistic, before))",
     "}",
@@ -26,6 +27,6 @@ test_that("out of memory is an R error, and later calls are sound", {
                  stdout = TRUE, stderr = TRUE)
   expect_identical(attr(out, "status"), NULL)
   expect_identical(grep("not enough memory for a series of 30000000 values (the work arrays take about 1260 MB)",
-                        out, fixed = TRUE), 1:2)
+                        out, fixed = TRUE), 1:3)
   expect_identical(out[length(out)], "sound")
 })

@@ -4,11 +4,13 @@
 
 finite <- "the test needs finite values"
 refusals <- list(
-  list(quote(bds(c(1, 2, NA, 4, 5, 6, 7, 8))), paste0("x[3] is NaN; ", finite, " (1 of 8 are not)")),
+  list(quote(bds(c(1, 2, NA, 4, 5, 6, 7, 8))), paste0("x[3] is NA; ", finite, " (1 of 8 are not)")),
+  list(quote(bds(c(1:5, NaN, NA, 1:5))), paste0("x[6] is NaN; ", finite, " (2 of 12 are not)")),
+  list(quote(bds(c(1:5, NA, NaN, 1:5))), paste0("x[6] is NA; ", finite, " (2 of 12 are not)")),
   list(quote(bds(c(1:5, NaN, 1:5))), "x[6] is NaN"),
   list(quote(bds(c(1:9, Inf, NA))), paste0("x[10] is inf; ", finite, " (2 of 11 are not)")),
   list(quote(bds(c(-Inf, 1:9))), "x[1] is -inf"),
-  list(quote(bds(ts(c(1, NA, 3:9), start = 1900))), "x[2] is NaN"),
+  list(quote(bds(ts(c(1, NA, 3:9), start = 1900))), "x[2] is NA;"),
   list(quote(bds(1:6)), "x has 6 values; m = 5 needs at least 7"),
   list(quote(bds(1:3, m = 2)), "x has 3 values; m = 2 needs at least 4"),
   list(quote(bds(1:40, m = 1)), "m must be a whole number from 2 to 16, not 1"),
@@ -18,10 +20,14 @@ refusals <- list(
   list(quote(bds(1:40, m = "3")), 'm must be a single number, not "3"'),
   list(quote(bds(1:40, m = 2:3)), "m must be a single number, not a vector of 2"),
   list(quote(bds(1:40, m = TRUE)), "m must be a single number, not TRUE"),
-  list(quote(bds(1:40, eps = NA_real_)), "eps nan is not a radius (a finite number of zero or more)"),
+  list(quote(bds(1:40, eps = NA_real_)), "eps NA is not a radius (a finite number of zero or more)"),
+  list(quote(bds(1:40, eps = NA)), "eps must be numbers, not NA"),
+  list(quote(bds(1:40, eps = c(1, NaN, NA))), "eps nan is not a radius (a finite number of zero or more)"),
+  list(quote(bds(1:40, eps_pairs = c(0.5, NA, NaN))), "eps_pairs NA is not a share of pairs (a number between 0 and 1)"),
+  list(quote(bds(1:40, eps_range = c(-1, NA))), "eps_range -1 is not a fraction of the range"),
   list(quote(bds(1:40, eps = "1")), 'eps must be numbers, not "1"'),
   list(quote(bds(1:40, eps_pairs = TRUE)), "eps_pairs must be numbers, not TRUE"),
-  list(quote(bds(1:40, eps_sd = c(1, NA))), "eps_sd nan is not a multiple of the standard deviation"),
+  list(quote(bds(1:40, eps_sd = c(1, NA))), "eps_sd NA is not a multiple of the standard deviation"),
   list(quote(bds(letters)), "x must be a numeric vector or a ts, not character"),
   list(quote(bds(rep(TRUE, 10))), "x must be a numeric vector or a ts, not logical"),
   list(quote(bds(factor(1:10))), "x must be a numeric vector or a ts, not factor"),
@@ -41,6 +47,11 @@ for (r in refusals) {
     expect_error(eval(r[[1]]), r[[2]], fixed = TRUE)
   })
 }
+
+test_that("the core's refusals name the call of bds, NA or not", {
+  for (call in list(quote(bds(c(1, NA, 3:9))), quote(bds(c(1, NaN, 3:9))), quote(bds(1:40, m = 40))))
+    expect_identical(conditionCall(tryCatch(eval(call), error = identity)), call)
+})
 
 # The table that the Python package's tests read as well: the same
 # arguments refused with the same message of the core in both.

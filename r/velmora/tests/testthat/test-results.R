@@ -82,6 +82,35 @@ test_that("the raw statistic over its standard error is W, wherever the core giv
   expect_identical(d$std.err, as.vector(t(r$std.err)))
 })
 
+# The table of decimal shares the C++ and Python tests read as well: the
+# table's radii, the oracle's, and C(1) reaching each share there.
+pairshares <- read.csv(test_path("fixtures", "pairshares.csv"), colClasses = "character")
+numbers <- function(text) as.numeric(strsplit(text, " ", fixed = TRUE)[[1L]])
+for (i in seq_len(nrow(pairshares))) {
+  row <- pairshares[i, ]
+  test_that(sprintf("decimal shares of pairs: %s", row$series), {
+    x <- numbers(row$x)
+    m <- as.integer(row$m)
+    shares <- numbers(row$shares)
+    eps <- numbers(row$eps)
+    N <- length(x) - m + 1L
+    expect_identical(vapply(shares, function(p) pairsradius(x, N, p), 0), eps)
+    r <- bds(x, m, eps_pairs = shares)
+    expect_identical(r$eps, eps)
+    expect_true(all(r$c1 >= shares))
+  })
+}
+
+test_that("print shows given values as the program does", {
+  r <- bds(sunactivity, m = 2, eps_sd = c(0.125, 0.001, 1e-5, 123456))
+  rows <- capture.output(print(r))[-(1:3)]
+  rows <- rows[grepl("^ +[0-9]", rows)]
+  expect_identical(vapply(strsplit(trimws(rows), " +"), `[`, "", 2L), c("0.125", "0.001", "1e-05", "1.235e+05"))
+  out <- capture.output(print(bds(sunactivity, m = 2, eps_range = 0.25)))
+  expect_identical(out[3], "         eps  eps/range    m           W     p-value")
+  expect_identical(substr(out[4], 1, 23), "       47.55       0.25")
+})
+
 test_that("row labels tell close radii apart", {
   r <- bds(sunactivity, m = 2, eps = c(1.0000001, 1.0000004, 20))
   expect_identical(rownames(r$statistic), c("1.0000001", "1.0000004", "20"))
@@ -146,7 +175,7 @@ test_that("print shows the program's table", {
     "BDS test of sunactivity: n = 309, M = 5, N = 305 points",
     "",
     "         eps  eps/sd    m           W     p-value",
-    "     60.6789    1.50    2     24.0776  4.288e-128",
+    "     60.6789     1.5    2     24.0776  4.288e-128",
     "                        3     22.8190  2.968e-115",
     "                        4     22.4410  1.566e-111",
     "                        5     22.5132  3.082e-112",

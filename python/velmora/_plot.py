@@ -1,0 +1,67 @@
+"""BdsResult.plot: W against the dimension or the radius, with matplotlib,
+which is imported only here and only when a picture is asked for."""
+
+from statistics import NormalDist
+from typing import Any, List, Tuple
+
+import numpy as np
+
+from ._optional import needs
+
+# How each kind of radius is named: a line's legend label and the axis of
+# kind="eps".
+LABELS = {"eps": "ε = {:.4g}", "sd": "ε = {:.4g} sd", "pairs": "pairs {:.4g}", "range": "range {:.4g}"}
+AXES = {"eps": "radius ε (series' units)", "sd": "radius ε (standard deviations)",
+        "pairs": "radius ε (share of pairs within it)", "range": "radius ε (fraction of the range)"}
+
+# The gids by which the drawn artists can be found again.
+LINE, MARKED, BAND = "velmora-line", "velmora-marked", "velmora-band"
+
+
+def checklevel(level: Any) -> float:
+    if isinstance(level, bool) or not isinstance(level, (int, float, np.integer, np.floating)):
+        raise TypeError(f"level must be a number, not {type(level).__name__}")
+    if not 0 < float(level) < 1:
+        raise ValueError(f"level must lie strictly between 0 and 1, not {level!r}")
+    return float(level)
+
+
+def series(r: Any, kind: str) -> Tuple[np.ndarray, List[np.ndarray], List[np.ndarray], List[str]]:
+    """The x values, and per line its W, its p-values and its label."""
+    stat = np.atleast_2d(r.stat)
+    p = np.atleast_2d(r.perm_pvalue if r.perm_pvalue is not None else r.pvalue)
+    given = np.atleast_1d(r.eps_given if r.eps_given is not None else r.eps)
+    if kind == "m":
+        label = LABELS.get(r.eps_kind, LABELS["eps"])
+        return np.arange(2, r.max_dim + 1), list(stat), list(p), [label.format(g) for g in given]
+    if kind == "eps":
+        return given, list(stat.T), list(p.T), [f"m = {m}" for m in range(2, r.max_dim + 1)]
+    raise ValueError(f"kind must be 'm' or 'eps', not {kind!r}")
+
+
+def plot(r: Any, ax: Any = None, *, kind: str = "m", level: float = 0.05) -> Any:
+    """Draws the result into ax (a new figure's axes when None); see
+    BdsResult.plot."""
+    needs("matplotlib")
+    x, lines, pvalues, labels = series(r, kind)
+    level = checklevel(level)
+    if ax is None:
+        ax = needs("matplotlib.pyplot").subplots()[1]
+    z = NormalDist().inv_cdf(1 - level / 2)
+    ax.axhspan(-z, z, color="0.85", zorder=0, gid=BAND, label=f"|W| < {z:.3g}: not significant at {level:g}")
+    ax.axhline(0, color="0.6", linewidth=0.8, zorder=1)
+    which = "permutation p" if r.perm_pvalue is not None else "p"
+    for i, (w, p, label) in enumerate(zip(lines, pvalues, labels)):
+        color = ax.plot(x, w, marker=".", label=label, gid=LINE)[0].get_color()
+        low = p < level
+        ax.plot(x[low], w[low], color=color, linestyle="none", marker="o", markersize=7, markerfacecolor="none",
+                markeredgecolor="black", gid=MARKED, label=f"{which} < {level:g}" if i == len(lines) - 1 else None)
+    if kind == "m":
+        ax.set_xticks(x)
+        ax.set_xlabel("embedding dimension m")
+    else:
+        ax.set_xlabel(AXES.get(r.eps_kind, AXES["eps"]))
+    ax.set_ylabel("BDS statistic W")
+    ax.set_title(f"BDS test: n = {r.n}, N = {r.points} points")
+    ax.legend(fontsize="small")
+    return ax

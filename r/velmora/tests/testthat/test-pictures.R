@@ -1,0 +1,89 @@
+# plot(), tidy() and as.data.frame() against the result's own numbers, the
+# normal quantiles from tables, and the long table that Python's
+# to_frame() must give too (fixtures/frame.csv, the program's numbers).
+
+noise <- qnorm(uniforms(300, 13000))
+results <- list(
+  pairs = function() bds(noise, eps_pairs = c(0.3, 0.5, 0.7)),
+  permutations = function() bds(noise, m = 4, eps_pairs = c(0.3, 0.5), permutations = 199, seed = 5),
+  one = function() bds(noise, m = 6, eps = 0.6),
+  sunspots = function() bds(sunactivity, eps_sd = c(0.5, 1, 1.5, 2))
+)
+
+drawn <- function(r, ...) {
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  plot(r, ...)
+}
+
+used <- function(r) if (is.null(r$perm.p.value)) r$p.value else r$perm.p.value
+
+for (name in names(results)) {
+  test_that(sprintf("plot() draws the statistics against m and the radius (%s)", name), {
+    r <- results[[name]]()
+    for (level in c(0.05, 0.01, 0.2)) {
+      d <- drawn(r, level = level)
+      expect_identical(d$x, 2:r$m)
+      expect_identical(d$y, t(r$statistic))
+      expect_identical(d$marked, t(used(r) < level))
+      e <- drawn(r, kind = "eps", level = level)
+      expect_identical(e$x, r$eps.given)
+      expect_identical(e$y, r$statistic)
+      expect_identical(e$marked, used(r) < level)
+      expect_identical(e$lines, sprintf("m = %d", 2:r$m))
+    }
+  })
+}
+
+test_that("the band lies at the two-sided normal quantile", {
+  quantiles <- c("0.05" = 1.959963984540054, "0.01" = 2.5758293035489004, "0.2" = 1.2815515655446004)
+  for (level in names(quantiles))
+    expect_equal(drawn(results$pairs(), level = as.numeric(level))$band, c(-1, 1) * quantiles[[level]],
+                 tolerance = 1e-12)
+})
+
+test_that("the fixtures mark some points and not others, by the permutation p-values where there are", {
+  for (name in c("pairs", "permutations", "one")) {
+    p <- used(results[[name]]())
+    expect_true(any(p < 0.05) && any(p >= 0.05), label = name)
+  }
+  r <- results$permutations()
+  expect_true(any((r$p.value < 0.05) != (r$perm.p.value < 0.05)))
+})
+
+test_that("the lines say how the radius was chosen; ... reaches the graphics; a bad level is refused", {
+  expect_identical(drawn(bds(noise, eps_sd = c(1.5, 2)))$lines, c("eps = 1.5 sd", "eps = 2 sd"))
+  expect_identical(drawn(bds(noise, eps_pairs = 0.7))$lines, "pairs 0.7")
+  expect_identical(drawn(bds(noise, eps_range = 0.25))$lines, "range 0.25")
+  expect_identical(drawn(bds(noise, eps = 0.5))$lines, "eps = 0.5")
+  grDevices::pdf(NULL)
+  plot(results$one(), main = "residuals", ylim = c(-10, 10), lwd = 2)
+  expect_identical(graphics::par("usr")[3:4], c(-10, 10) + c(-0.8, 0.8))
+  grDevices::dev.off()
+  for (level in list(0, 1, NA, "0.05", c(0.05, 0.1)))
+    expect_error(drawn(results$one(), level = level), "level must be a single number between 0 and 1")
+  expect_error(drawn(results$one(), kind = "dims"), "should be one of")
+})
+
+test_that("as.data.frame() is the stored long table", {
+  fixture <- read.csv(test_path("fixtures", "frame.csv"), colClasses = "character", check.names = FALSE)
+  got <- as.data.frame(bds(sunactivity, m = 4, eps_sd = c(1, 1.5), permutations = 19, seed = 3))
+  expect_identical(names(got), names(fixture))
+  expect_identical(got$m, as.integer(fixture$m))
+  expect_identical(got$eps.kind, fixture$eps.kind)
+  for (name in setdiff(names(fixture), c("m", "eps.kind")))
+    expect_identical(got[[name]], as.numeric(fixture[[name]]), label = name)
+})
+
+test_that("tidy() gives broom's columns", {
+  skip_if_not_installed("generics")
+  r <- results$permutations()
+  t <- generics::tidy(r)
+  d <- as.data.frame(r)
+  expect_s3_class(t, "data.frame")
+  expect_identical(names(t), c("m", "eps", "statistic", "p.value", "perm.p.value", "method"))
+  expect_identical(t[c("m", "eps", "statistic", "p.value", "perm.p.value")],
+                   d[c("m", "eps", "statistic", "p.value", "perm.p.value")])
+  expect_identical(unique(t$method), "BDS test, 199 permutations")
+  expect_identical(names(generics::tidy(results$one())), c("m", "eps", "statistic", "p.value", "method"))
+})

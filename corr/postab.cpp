@@ -117,9 +117,14 @@ static int chunkfirst(int count, int chunks, int c)
     return static_cast<int>(static_cast<std::int64_t>(count) * c / chunks);
 }
 
+/* The cuts at or below key, without branches: the cuts padded to
+ * 2^k - 1 with a key above every finite one. */
 static int bucketof(const splitsort *s, std::uint64_t key)
 {
-    return static_cast<int>(std::upper_bound(s->cuts, s->cuts + s->buckets - 1, key) - s->cuts);
+    int b = 0;
+    for (int step = (s->padded + 1) / 2; step; step /= 2)
+        b += s->cuts[b + step - 1] <= key ? step : 0;
+    return b;
 }
 
 void split_cuts(workspace *w, int count, splitsort *s)
@@ -132,6 +137,11 @@ void split_cuts(workspace *w, int count, splitsort *s)
     std::sort(keys, keys + samples);
     for (int b = 1; b < s->buckets; b++)
         s->cuts[b - 1] = keys[b * PER];
+    s->padded = 1;
+    while (s->padded < s->buckets - 1)
+        s->padded = 2 * s->padded + 1;
+    for (int b = s->buckets - 1; b < s->padded; b++)
+        s->cuts[b] = UINT64_MAX;
 }
 
 void split_count(workspace *w, int count, splitsort *s, int chunk)
@@ -139,8 +149,11 @@ void split_count(workspace *w, int count, splitsort *s, int chunk)
     unsigned *mine = s->counts + static_cast<std::ptrdiff_t>(chunk) * s->buckets;
     for (int b = 0; b < s->buckets; b++)
         mine[b] = 0;
-    for (int i = chunkfirst(count, s->chunks, chunk), end = chunkfirst(count, s->chunks, chunk + 1); i < end; i++)
-        mine[bucketof(s, sortkey(w->table[i].value))]++;
+    for (int i = chunkfirst(count, s->chunks, chunk), end = chunkfirst(count, s->chunks, chunk + 1); i < end; i++) {
+        int b = bucketof(s, sortkey(w->table[i].value));
+        s->bucket[i] = b;
+        mine[b]++;
+    }
 }
 
 void split_places(int count, splitsort *s)
@@ -162,7 +175,7 @@ void split_scatter(workspace *w, int count, splitsort *s, int chunk)
 {
     unsigned *place = s->counts + static_cast<std::ptrdiff_t>(chunk) * s->buckets;
     for (int i = chunkfirst(count, s->chunks, chunk), end = chunkfirst(count, s->chunks, chunk + 1); i < end; i++)
-        w->spare[place[bucketof(s, sortkey(w->table[i].value))]++] = w->table[i];
+        w->spare[place[s->bucket[i]]++] = w->table[i];
 }
 
 void split_sort(workspace *w, splitsort *s, int bucket)

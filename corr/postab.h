@@ -44,9 +44,11 @@ void postab_radix(workspace *w, int count);
 struct splitsort {
     int chunks, buckets;
     std::uint64_t *sample; /* 16 keys per bucket */
-    std::uint64_t *cuts;   /* buckets - 1 */
+    std::uint64_t *cuts;   /* buckets - 1, padded to `padded` (room for 2 * buckets) */
+    int padded;
     unsigned *counts;      /* per chunk and bucket */
     int *first;            /* buckets + 1 */
+    int *bucket;           /* per entry, between the count and the scatter */
 };
 void split_cuts(workspace *w, int count, splitsort *s);
 void split_count(workspace *w, int count, splitsort *s, int chunk);

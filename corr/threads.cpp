@@ -39,15 +39,37 @@ __asm__(".symver pthread_attr_destroy,pthread_attr_destroy@GLIBC_2.2.5");
 __asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@GLIBC_2.2.5");
 #endif
 
-/* Checks of a word before a wait blocks: a few microseconds. */
-constexpr int SPINS = 256;
-
-static inline void relax()
-{
+/* How long a wait spins before it blocks: some tens of microseconds (in
+ * processor cycles, where the time-stamp counter gives them; else in
+ * checks), long enough for the steps of one call to follow each other
+ * without a sleep, short beside a scheduler's time slice. */
 #if defined(__i386__) || defined(__x86_64__)
+constexpr unsigned long long SPINCYCLES = 1ull << 17;
+
+/* true while a wait begun `k` checks ago, at time-stamp `from`, spins on */
+static inline bool spinning(int k, unsigned long long from)
+{
     __builtin_ia32_pause();
-#endif
+    return (k & 15) != 15 || __builtin_ia32_rdtsc() - from <= SPINCYCLES;
 }
+
+static inline unsigned long long spinstart()
+{
+    return __builtin_ia32_rdtsc();
+}
+#else
+constexpr int SPINCHECKS = 1 << 12;
+
+static inline bool spinning(int k, unsigned long long)
+{
+    return k < SPINCHECKS;
+}
+
+static inline unsigned long long spinstart()
+{
+    return 0;
+}
+#endif
 
 void gate_init(gate *g, int value)
 {
@@ -114,11 +136,10 @@ static void wakeall(gate *g)
 
 void gate_until(gate *g, int want)
 {
-    for (int k = 0; k < SPINS; k++) {
+    unsigned long long from = spinstart();
+    for (int k = 0; spinning(k, from); k++)
         if (g->word.load(std::memory_order_acquire) >= want)
             return;
-        relax();
-    }
     /* the count of sleepers is raised before the word is read again, and
      * a waker reads the count after it changed the word: one of the two
      * sees the other */

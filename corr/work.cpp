@@ -121,7 +121,7 @@ void makeslots(workspace *w, int slots)
     w->rings = reinterpret_cast<std::uint16_t *>((at + 63) & ~static_cast<std::uintptr_t>(63));
     w->counts = static_cast<std::int64_t *>(zalloc(static_cast<std::uint64_t>(slots) * RINGROWS, sizeof(std::int64_t)));
     std::uint64_t cap = static_cast<std::uint64_t>(slots) * SPLITPER;
-    w->splitkeys = static_cast<std::uint64_t *>(zalloc(17 * cap, sizeof(std::uint64_t)));
+    w->splitkeys = static_cast<std::uint64_t *>(zalloc(18 * cap, sizeof(std::uint64_t)));
     w->splitcounts = static_cast<unsigned *>(zalloc(cap * cap, sizeof(unsigned)));
     w->splitfirst = static_cast<int *>(zalloc(cap + 1, sizeof(int)));
     w->slots = slots;
@@ -129,7 +129,8 @@ void makeslots(workspace *w, int slots)
 
 splitsort splitarrays(const workspace *w, int chunks)
 {
-    return splitsort{chunks, chunks, w->splitkeys, w->splitkeys + 16 * chunks, w->splitcounts, w->splitfirst};
+    /* each entry's bucket waits in `lo`, which the windows fill after */
+    return splitsort{chunks, chunks, w->splitkeys, w->splitkeys + 16 * chunks, 0, w->splitcounts, w->splitfirst, w->lo};
 }
 
 namespace {

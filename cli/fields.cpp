@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 static bool blank(char c)
 {
@@ -118,9 +120,50 @@ static bool digit(char c)
     return c >= '0' && c <= '9';
 }
 
-/* f read whole by from_chars, decimal digits with an optional sign, point
- * and exponent: no hexadecimal (it stops at the x), no infinity or NaN
- * (refused here), and a '+' only before a digit or a point. */
+#if defined(__cpp_lib_to_chars) && !defined(VELMORA_NO_FLOAT_CHARCONV)
+/* f read whole by from_chars: no hexadecimal (it stops at the x), and
+ * infinity and NaN are refused below. */
+static Num parsed(std::string_view f, double *d)
+{
+    const char *end = f.data() + f.size();
+    auto res = std::from_chars(f.data(), end, *d);
+    if (res.ptr != end || f.empty())
+        return Num::word;
+    if (res.ec == std::errc::result_out_of_range)
+        return Num::range;
+    return res.ec == std::errc() ? Num::value : Num::word;
+}
+#else
+/* Where the library has no floating-point from_chars (the WebAssembly
+ * toolchain's libc++; VELMORA_NO_FLOAT_CHARCONV anywhere, for its test):
+ * the same decimal form checked here, then strtod. */
+static Num parsed(std::string_view f, double *d)
+{
+    std::size_t i = f.size() > 0 && f[0] == '-' ? 1 : 0, digits = 0, nonzero = 0;
+    for (bool point = false; i < f.size() && (digit(f[i]) || (f[i] == '.' && !point)); i++) {
+        point = point || f[i] == '.';
+        digits += digit(f[i]);
+        nonzero += digit(f[i]) && f[i] != '0';
+    }
+    if (digits == 0)
+        return Num::word;
+    if (i < f.size() && (f[i] == 'e' || f[i] == 'E')) {
+        std::size_t j = i + 1 + (i + 1 < f.size() && (f[i + 1] == '+' || f[i + 1] == '-'));
+        if (j == f.size())
+            return Num::word;
+        for (i = j; i < f.size() && digit(f[i]);)
+            i++;
+    }
+    if (i != f.size())
+        return Num::word;
+    std::string text(f);
+    *d = std::strtod(text.c_str(), nullptr);
+    return std::isinf(*d) || (*d == 0 && nonzero) ? Num::range : Num::value;
+}
+#endif
+
+/* f read whole, decimal digits with an optional sign, point and exponent:
+ * no infinity or NaN, and a '+' only before a digit or a point. */
 static Num decimal(std::string_view f, double *v)
 {
     if (!f.empty() && f[0] == '+') {
@@ -128,15 +171,10 @@ static Num decimal(std::string_view f, double *v)
         if (f.empty() || !(digit(f[0]) || f[0] == '.'))
             return Num::word;
     }
-    const char *end = f.data() + f.size();
     double d;
-    auto res = std::from_chars(f.data(), end, d);
-    if (res.ptr != end || f.empty())
-        return Num::word;
-    if (res.ec == std::errc::result_out_of_range)
-        return Num::range;
-    if (res.ec != std::errc() || !std::isfinite(d))
-        return Num::word;
+    Num k = parsed(f, &d);
+    if (k != Num::value || !std::isfinite(d))
+        return k == Num::range ? k : Num::word;
     *v = d;
     return Num::value;
 }

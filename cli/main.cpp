@@ -91,23 +91,6 @@ static bdsreport runtests(const Options &o, const std::vector<double> &x)
     return r;
 }
 
-static Report report(const Options &o, const bdsreport &res)
-{
-    Report r{o.in.name == "-" ? "<stdin>" : o.in.name, static_cast<int>(res.n), res.M, res.N, res.permutations,
-             res.kind, {}, ""};
-    bool given = res.kind != radiuskind::eps;
-    for (std::size_t e = 0; e < res.eps.size(); e++)
-        for (int m = 2; m <= res.M; m++) {
-            std::size_t at = e * static_cast<std::size_t>(res.M - 1) + static_cast<std::size_t>(m - 2);
-            r.rows.push_back({res.eps[e], given ? res.given[e] : NAN, m, res.stat[at], res.pvalue[at],
-                              res.perm.empty() ? NAN : res.perm[at], res.c1[e], res.cm[at], res.k[e], res.rawstat[at],
-                              res.stderror[at]});
-        }
-    if (res.shortseries)
-        r.note = shortseriesnote(programnames(""));
-    return r;
-}
-
 static int program(int argc, char **argv)
 {
     Options o;
@@ -129,7 +112,7 @@ static int program(int argc, char **argv)
         if (!note.empty())
             std::fprintf(stderr, "velmora: %s\n", note.c_str());
     }
-    writereport(stdout, report(o, res), o.format);
+    writereport(stdout, reportof(o.in.name == "-" ? "<stdin>" : o.in.name, res, programnames("")), o.format);
     return finish();
 }
 

@@ -128,6 +128,22 @@ static void writetable(std::FILE *out, const Report &r)
         std::fprintf(out, "\n%s\n", r.note.c_str());
 }
 
+Report reportof(const std::string &source, const bdsreport &res, const argnames &names)
+{
+    Report r{source, static_cast<int>(res.n), res.M, res.N, res.permutations, res.kind, {}, ""};
+    bool given = res.kind != radiuskind::eps;
+    for (std::size_t e = 0; e < res.eps.size(); e++)
+        for (int m = 2; m <= res.M; m++) {
+            std::size_t at = e * static_cast<std::size_t>(res.M - 1) + static_cast<std::size_t>(m - 2);
+            r.rows.push_back({res.eps[e], given ? res.given[e] : NAN, m, res.stat[at], res.pvalue[at],
+                              res.perm.empty() ? NAN : res.perm[at], res.c1[e], res.cm[at], res.k[e], res.rawstat[at],
+                              res.stderror[at]});
+        }
+    if (res.shortseries)
+        r.note = shortseriesnote(names);
+    return r;
+}
+
 void writereport(std::FILE *out, const Report &r, Format f)
 {
     switch (f) {

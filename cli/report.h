@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../stat/frontend.h"
 #include "../stat/radius.h"
 #include "../stat/shortest.h"
 
@@ -29,6 +30,10 @@ struct Report {
 };
 
 enum class Format { table, csv, json };
+
+/* The rows of a run's report, one per radius and dimension, with the
+ * short-series note in the front end's names. */
+Report reportof(const std::string &source, const bdsreport &res, const argnames &names);
 
 void writereport(std::FILE *out, const Report &r, Format f);
 

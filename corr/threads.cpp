@@ -199,6 +199,17 @@ struct crew {
 
 constexpr unsigned STACKBYTES = sizeof(void *) >= 8 ? 1024 * 1024 : 256 * 1024;
 
+/* Under emscripten a thread is a Web Worker of a pool, and only the
+ * module's main thread hands them out: a thread that makes one waits for
+ * the main thread to block.  There the calling thread makes them all,
+ * each a message to a waiting worker.  (A crew's threads are made by the
+ * calling thread everywhere.) */
+#if defined(__EMSCRIPTEN__)
+constexpr bool CALLERMAKESALL = true;
+#else
+constexpr bool CALLERMAKESALL = false;
+#endif
+
 template <void *(*body)(void *)> static bool makethread(void *arg, handle *h);
 static void jointhread(handle h);
 
@@ -226,7 +237,7 @@ static void *helperpart(void *p)
     int made = 0;
     handle hs[MAXSLOTS];
     helper more[MAXSLOTS];
-    if (t->slot == 1)
+    if (t->slot == 1 && !CALLERMAKESALL)
         for (int s = 2; s < j->slots; s++) {
             more[made] = helper{j, s};
             if (makethread<helperpart>(&more[made], &hs[made]))
@@ -315,9 +326,20 @@ void runparts(crew *c, int slots, void (*part)(void *, int), void *arg)
     handle h;
     /* without slot 1 no other thread is made, and slot 0 does it all */
     bool made = makethread<helperpart>(&first, &h);
+    int others = 0;
+    handle hs[MAXSLOTS];
+    helper more[MAXSLOTS];
+    if (made && CALLERMAKESALL)
+        for (int s = 2; s < slots; s++) {
+            more[others] = helper{&j, s};
+            if (makethread<helperpart>(&more[others], &hs[others]))
+                others++;
+        }
     part(arg, 0);
     if (made)
         jointhread(h);
+    for (int k = 0; k < others; k++)
+        jointhread(hs[k]);
 }
 
 #if defined(_WIN32)

@@ -1,27 +1,20 @@
 /* The notes on radii that decide every pair. */
 #include "degenerate.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "report.h"
 
-std::string degenerate(const std::vector<double> &x, int N, double eps)
+std::string degenerate(double c1, int N, double eps)
 {
     if (N < 2)
         return "";
-    std::vector<double> y(x.begin(), x.begin() + N);
-    std::sort(y.begin(), y.end());
-    /* sorted, the closest pair is a neighbouring one and the farthest the ends;
-     * rounding keeps that order */
-    double gap = INFINITY;
-    for (int i = 1; i < N; i++)
-        gap = std::min(gap, y[i] - y[i - 1]);
+    /* C(1) is the share of the pairs within eps, formed from their count:
+     * 0 exactly when no pair is, 1 exactly when every pair is (the count
+     * and the number of pairs are exact doubles below 2^53 pairs) */
     std::string at = "eps = " + shortest(eps) + ": ", points = " pair of the " + std::to_string(N) + " points",
                 undefined = " is within eps, so the statistics are not defined";
-    if (y[N - 1] - y[0] <= eps)
+    if (c1 == 1)
         return at + "every" + points + undefined;
-    if (gap > eps)
+    if (c1 == 0)
         return at + "no" + points + undefined;
     return "";
 }

@@ -4,10 +4,10 @@
 #define VELMORA_CLI_DEGENERATE_H
 
 #include <string>
-#include <vector>
 
-/* "" when some pairs of x[0 ... N - 1] are within eps and some are not;
- * otherwise a one-line note that says which, naming the radius. */
-std::string degenerate(const std::vector<double> &x, int N, double eps);
+/* "" when some pairs of the N measured points are within eps and some are
+ * not, as their C(1) = c1 tells; otherwise a one-line note that says
+ * which, naming the radius. */
+std::string degenerate(double c1, int N, double eps);
 
 #endif

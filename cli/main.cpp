@@ -125,8 +125,8 @@ static int program(int argc, char **argv)
     std::vector<double> x = readinput(o);
     bdsreport res = runtests(o, x);
     doing("writing the results");
-    for (double e : res.eps) {
-        std::string note = degenerate(x, res.N, e);
+    for (std::size_t e = 0; e < res.eps.size(); e++) {
+        std::string note = degenerate(res.c1[e], res.N, res.eps[e]);
         if (!note.empty())
             std::fprintf(stderr, "velmora: %s\n", note.c_str());
     }

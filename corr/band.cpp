@@ -23,14 +23,34 @@
 #include "profile.h"
 #include "threads.h"
 
+struct queue;
+
+/* A stage of the work before the sweep: items that the threads take as
+ * they come, and an ending, run by the thread that ends the last item. */
+struct stage {
+    int items;
+    void (*run)(queue *q, int item);
+    void (*end)(queue *q);
+};
+constexpr int MAXSTAGES = 5;
+
 struct queue {
     const sweep *s;
     const dimension1 *d;
     dim1sums *sums;
     int blocks, rows;
     std::int64_t tiles;
-    std::atomic<std::int64_t> next;
+    std::atomic<std::int64_t> next; /* the next tile after the kept ones */
+    int slots;
+    std::atomic<int> kept[MAXSLOTS]; /* kept[s]: tile s taken */
     std::atomic<int> stopped;
+    /* dimension 1 in stages, each begun when the one before has ended */
+    stage stages[MAXSTAGES];
+    int nstages;
+    std::atomic<int> taken[MAXSTAGES], ended[MAXSTAGES];
+    gate ready; /* the stages ended */
+    splitsort split;
+    dim1sums parts[SPLITPER * MAXSLOTS];
 };
 
 /* Rows [i0, i1) over words u0 ... of one tile, counts added into t. */
@@ -89,37 +109,176 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
     }
 }
 
+/* Points from which the sort and the windows are shared by the threads:
+ * below it they take a millisecond or less on one. */
+constexpr int SHAREDFROM = 16384;
+
+static void serial(queue *q, int)
+{
+    dim1run(q->d, q->sums);
+}
+
+static int count(const queue *q)
+{
+    return q->d->n;
+}
+
+static void cuts(queue *q, int)
+{
+    split_cuts(q->d->w, count(q), &q->split);
+}
+
+static void countchunk(queue *q, int c)
+{
+    split_count(q->d->w, count(q), &q->split, c);
+}
+
+static void places(queue *q)
+{
+    split_places(count(q), &q->split);
+}
+
+static void scatterchunk(queue *q, int c)
+{
+    split_scatter(q->d->w, count(q), &q->split, c);
+}
+
+static void sortbucket(queue *q, int b)
+{
+    split_sort(q->d->w, &q->split, b);
+}
+
+static void sorted(queue *)
+{
+    profile_mark(PROF_SORT);
+}
+
+/* the sort's second table is free once the sort has ended: it holds each
+ * entry's g */
+static std::int64_t *gs(const queue *q)
+{
+    return reinterpret_cast<std::int64_t *>(q->d->w->spare);
+}
+
+static void windowchunk(queue *q, int c)
+{
+    windows_part(q->d, q->split.chunks, c, gs(q), &q->parts[c]);
+}
+
+static void windowsum(queue *q)
+{
+    windows_total(q->d, q->parts, q->split.chunks, gs(q), q->sums);
+    profile_mark(PROF_PAIRS);
+}
+
+/* The stages of dimension 1: the sort and the windows shared by `slots`
+ * threads when the call is ranked and large, dim1run on one otherwise. */
+static void planstages(queue *q, int slots)
+{
+    const dimension1 *d = q->d;
+    int k = 0;
+    if (d->ranked && slots > 1 && d->n >= SHAREDFROM) {
+        int chunks = SPLITPER * slots;
+        q->split = splitarrays(d->w, chunks);
+        q->stages[k++] = stage{1, cuts, nullptr};
+        q->stages[k++] = stage{chunks, countchunk, places};
+        q->stages[k++] = stage{chunks, scatterchunk, nullptr};
+        q->stages[k++] = stage{chunks, sortbucket, sorted};
+        q->stages[k++] = stage{chunks, windowchunk, windowsum};
+    } else {
+        q->stages[k++] = stage{1, serial, nullptr};
+    }
+    q->nstages = k;
+    for (int p = 0; p < k; p++) {
+        q->taken[p].store(0, std::memory_order_relaxed);
+        q->ended[p].store(0, std::memory_order_relaxed);
+    }
+    gate_init(&q->ready, 0);
+}
+
+/* A thread's share of the stages: items of each stage as long as there
+ * are any, then a wait for the stage's end. */
+static void runstages(queue *q)
+{
+    for (int p = 0; p < q->nstages; p++) {
+        gate_until(&q->ready, p);
+        const stage &st = q->stages[p];
+        for (;;) {
+            int item = q->taken[p].fetch_add(1, std::memory_order_relaxed);
+            if (item >= st.items)
+                break;
+            st.run(q, item);
+            if (q->ended[p].fetch_add(1, std::memory_order_acq_rel) + 1 == st.items) {
+                if (st.end)
+                    st.end(q);
+                q->ready.word.store(p + 1, std::memory_order_seq_cst);
+                gate_wake(&q->ready);
+            }
+        }
+    }
+    gate_until(&q->ready, q->nstages);
+}
+
+/* Tile `tile`'s rows and words, into t. */
+static void runtile(const queue *q, std::int64_t tile, std::uint16_t *ring, std::int64_t *t)
+{
+    const sweep *s = q->s;
+    const workspace *w = s->d->w;
+    const std::int64_t *starts = w->tilestart;
+    int b = static_cast<int>(std::upper_bound(starts, starts + q->blocks + 1, tile) - starts) - 1;
+    int i0 = s->r0 + b * q->rows, i1 = std::min(s->r1, i0 + q->rows);
+    int u0 = static_cast<int>(tile - starts[b]) * tilewords(w);
+    dotile(s, i0, i1, u0, ring, t);
+}
+
+static bool stopping(queue *q)
+{
+    const std::atomic<int> *stop = q->s->d->w->set.stop;
+    if (stop && stop->load(std::memory_order_relaxed)) {
+        q->stopped.store(1, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+
+/* The next tile for a slot: first the one kept for it (tile `slot`), so
+ * that no slot goes without, then the rest in order as they come free,
+ * then any kept tile whose slot has not taken it; -1 when none is left. */
+static std::int64_t nexttile(queue *q, int slot, bool *first)
+{
+    if (*first) {
+        *first = false;
+        if (!q->kept[slot].exchange(1, std::memory_order_relaxed))
+            return slot;
+    }
+    std::int64_t tile = q->next.fetch_add(1, std::memory_order_relaxed);
+    if (tile < q->tiles)
+        return tile;
+    for (int k = 0; k < q->slots; k++)
+        if (!q->kept[k].load(std::memory_order_relaxed) && !q->kept[k].exchange(1, std::memory_order_relaxed))
+            return k;
+    return -1;
+}
+
 static void part(void *arg, int slotno)
 {
     queue *q = static_cast<queue *>(arg);
-    const sweep *s = q->s;
-    const workspace *w = s->d->w;
-    const std::atomic<int> *stop = w->set.stop;
+    runstages(q);
+    const workspace *w = q->s->d->w;
     std::uint16_t *ring = w->rings + static_cast<std::ptrdiff_t>(slotno) * RINGROWS * ringstride(w);
     std::int64_t t[RINGROWS] = {};
+    bool first = true;
     for (;;) {
-        if (stop && stop->load(std::memory_order_relaxed)) {
-            q->stopped.store(1, std::memory_order_relaxed);
+        if (stopping(q))
             break;
-        }
-        std::int64_t tile = q->next.fetch_add(1, std::memory_order_relaxed);
-        if (tile >= q->tiles)
+        std::int64_t tile = nexttile(q, slotno, &first);
+        if (tile < 0)
             break;
-        const std::int64_t *starts = w->tilestart;
-        int b = static_cast<int>(std::upper_bound(starts, starts + q->blocks + 1, tile) - starts) - 1;
-        int i0 = s->r0 + b * q->rows, i1 = std::min(s->r1, i0 + q->rows);
-        int u0 = static_cast<int>(tile - starts[b]) * tilewords(w);
-        dotile(s, i0, i1, u0, ring, t);
+        runtile(q, tile, ring, t);
     }
     std::int64_t *out = w->counts + static_cast<std::ptrdiff_t>(slotno) * RINGROWS;
     for (int m = 0; m < RINGROWS; m++)
         out[m] = t[m];
-}
-
-static void serial(void *arg)
-{
-    queue *q = static_cast<queue *>(arg);
-    dim1run(q->d, q->sums);
 }
 
 int callthreads(const workspace *w, int rows, int N, int maxm)
@@ -149,7 +308,7 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     q.blocks = rowblocks(w, s->r1 - s->r0);
     q.stopped.store(0, std::memory_order_relaxed);
     if (q.blocks <= 0 || (s->maxm < 2 && !s->count1)) {
-        serial(&q);
+        dim1run(d, sums);
         return true;
     }
     w->tilestart[0] = 0;
@@ -164,8 +323,12 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     /* a slot whose thread could not be made leaves its counts as they are */
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;
-    q.next.store(0, std::memory_order_relaxed);
-    runparts(slots, part, &q, serial, &q);
+    q.slots = slots;
+    for (int k = 0; k < slots; k++)
+        q.kept[k].store(0, std::memory_order_relaxed);
+    q.next.store(slots, std::memory_order_relaxed);
+    planstages(&q, slots);
+    runparts(callcrew(w), slots, part, &q);
     for (int p = 0; p < slots; p++)
         for (int m = 1; m <= s->maxm; m++)
             t[m] += w->counts[static_cast<std::ptrdiff_t>(p) * RINGROWS + m];

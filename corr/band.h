@@ -32,8 +32,9 @@ inline int rowblocks(const workspace *w, int rows)
 /* t[m] for m = 2 ... maxm (maxm <= 16), and t[1] when count1: the
  * unordered pairs (i, j), r0 <= i < r1, i < j < N, whose m-histories are
  * within eps, through the tail masks, on at most `slots` threads.
- * dim1run(d, sums) runs first, on the calling thread, while the sweep's
- * threads are being made and before any of them reads a row; it runs even
+ * Dimension 1 (dim1run's sort, windows and sums into *sums) is made first,
+ * by the sweep's threads together when the call is ranked and long, else
+ * by one of them, and before any of them reads a row; it is made even
  * when there is nothing to sweep.  The per-point arrays must be made for
  * rowblocks(r1 - r0); the rings are made here.  false when the settings'
  * stop flag ended the sweep early. */

@@ -28,6 +28,11 @@ struct fkcsettings {
     /* when not null: set to non-zero, it makes the running call give up
      * between tiles; that call's counts are then not those of the series */
     const std::atomic<int> *stop;
+    /* non-zero: the threads of the calls are kept, waiting blocked,
+     * between calls until the workspace is freed (or freeall); zero: each
+     * call makes its threads and joins them before it returns, so that
+     * no thread outlives the call (code that may be unloaded) */
+    int keepthreads;
 };
 
 /* A new workspace with these settings (null: the defaults); it holds no
@@ -35,8 +40,18 @@ struct fkcsettings {
  * outofmemory. */
 workspace *workspace_new(const fkcsettings *settings);
 
-/* Releases every array and the workspace itself; null is ignored. */
+/* Releases every array and the workspace itself, and ends its kept
+ * threads; null is ignored. */
 void workspace_free(workspace *w);
+
+/* Runs part(arg, 0) on the calling thread and part(arg, s), s = 1 ...
+ * slots - 1, at the same time on threads of the workspace (kept ones when
+ * its settings keep them), at most fkcthreads of them in all, and returns
+ * when every part has ended.  A part whose thread cannot be made is not
+ * run: the parts must share their work so that any subset of them, slot
+ * 0 included, does it all.  The workspace serves no other call
+ * meanwhile. */
+void fkcparts(workspace *w, int slots, void (*part)(void *arg, int slot), void *arg);
 
 /* A workspace of C++ callers, released when its owner leaves scope. */
 struct ownedwork {
@@ -85,8 +100,8 @@ void fkcintegrals(const fkccounts *counts, double *k, double *c);
  * Limits: n >= 0, n >= maxm - 1. */
 void fkc_slow(workspace *w, const double *x, int n, double *k, double *c, int maxm, int remove, double eps);
 
-/* Releases every work array of w; w stays usable, and its next call makes
- * them again. */
+/* Releases every work array of w and ends its kept threads; w stays
+ * usable, and its next call makes them again. */
 void freeall(workspace *w);
 
 #endif

@@ -70,7 +70,21 @@ void dim1plan(workspace *w, const double *x, int n, int N, double eps, int block
     makepoints(w, n, blocks);
 }
 
-static void windows(const dimension1 *d, summer *sum)
+/* Measured entries within eps of v at sorted positions [a, b], the window
+ * of v: all of them but the unmeasured points (at most 15) that lie in
+ * it, found by their values, since the window holds exactly the values
+ * within eps of v. */
+static std::int64_t measuredin(const dimension1 *d, int a, int b, double v)
+{
+    std::int64_t count = static_cast<std::int64_t>(b) - a + 1;
+    for (int k = d->N > 0 ? d->N : 0; k < d->n; k++)
+        count -= v - d->x[k] <= d->eps && d->x[k] - v <= d->eps;
+    return count;
+}
+
+/* The windows of the sorted entries [r0, r1), their sums into *sum, and
+ * each entry's g into g[r] when g is not null. */
+static void windowsof(const dimension1 *d, int r0, int r1, summer *sum, std::int64_t *g)
 {
     const posrec *table = d->w->table;
     int n = d->n, N = d->N;
@@ -79,7 +93,19 @@ static void windows(const dimension1 *d, summer *sum)
     std::uint16_t *rev = d->w->rankmem + d->w->rankpad;
     int a = 0, b = -1;
     std::int64_t inwin = 0; /* measured entries in [a, b] */
-    for (int r = 0; r < n; r++) {
+    if (r0 > 0) {
+        /* where the ends stand for entry r0, as the pointers would have moved */
+        double v = table[r0].value;
+        a = static_cast<int>(std::partition_point(table, table + r0 + 1,
+                                                  [&](const posrec &p) { return !(v - p.value <= eps); }) -
+                             table);
+        b = static_cast<int>(std::partition_point(table + r0, table + n,
+                                                  [&](const posrec &p) { return p.value - v <= eps; }) -
+                             table) -
+            1;
+        inwin = measuredin(d, a, b, v);
+    }
+    for (int r = r0; r < r1; r++) {
         double v = table[r].value;
         while (b + 1 < n && table[b + 1].value - v <= eps) {
             b++;
@@ -93,8 +119,40 @@ static void windows(const dimension1 *d, summer *sum)
         lo[i] = a;
         hi[i] = b;
         rev[n - 1 - i] = static_cast<std::uint16_t>(r >> d->shift);
-        sum->add(i < N ? inwin : 0);
+        std::int64_t here = i < N ? inwin : 0;
+        sum->add(here);
+        if (g)
+            g[r] = here;
     }
+}
+
+void windows_part(const dimension1 *d, int parts, int part, std::int64_t *g, dim1sums *out)
+{
+    summer sum;
+    int n = d->n;
+    windowsof(d, static_cast<int>(static_cast<std::int64_t>(n) * part / parts),
+              static_cast<int>(static_cast<std::int64_t>(n) * (part + 1) / parts), &sum, g);
+    sum.put(out);
+}
+
+void windows_total(const dimension1 *d, const dim1sums *parts, int count, const std::int64_t *g, dim1sums *out)
+{
+    dim1sums t{0, 0, 0, 0};
+    for (int p = 0; p < count; p++) {
+        t.s1 += parts[p].s1;
+        std::uint64_t lo = t.s2lo + parts[p].s2lo;
+        t.s2hi += parts[p].s2hi + (lo < t.s2lo);
+        t.s2lo = lo;
+    }
+    /* the squares summed as doubles in sorted order: the exact sum when
+     * no partial sum passes 2^53, else that sum again, in that order */
+    if (t.s2hi == 0 && t.s2lo <= (1ull << 53)) {
+        t.s2 = static_cast<double>(t.s2lo);
+    } else {
+        for (int r = 0; r < d->n; r++)
+            t.s2 += static_cast<double>(g[r] * g[r]);
+    }
+    *out = t;
 }
 
 /* A difference that fails the test against eps ends a scan, with one
@@ -150,7 +208,7 @@ void dim1run(const dimension1 *d, dim1sums *out)
         postab_sort(d->w, d->n);
     profile_mark(PROF_SORT);
     if (d->ranked)
-        windows(d, &sum);
+        windowsof(d, 0, d->n, &sum, nullptr);
     else
         neighbours(d, &sum);
     profile_mark(PROF_PAIRS);

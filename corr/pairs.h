@@ -43,6 +43,13 @@ void dim1plan(workspace *w, const double *x, int n, int N, double eps, int block
  * Allocates nothing. */
 void dim1run(const dimension1 *d, dim1sums *out);
 
+/* The windows of dimension 1 in parts that threads can share, once the
+ * table is sorted (ranked calls): windows_part for part = 0 ... parts - 1,
+ * each writing the g of its entries into g[sorted position] (n of them),
+ * then windows_total, whose sums are dim1run's. */
+void windows_part(const dimension1 *d, int parts, int part, std::int64_t *g, dim1sums *out);
+void windows_total(const dimension1 *d, const dim1sums *parts, int count, const std::int64_t *g, dim1sums *out);
+
 /* Words [u0, u0 + count) of row r of dimension 1 (r >= n: an empty row),
  * once dim1run has run. */
 void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out);

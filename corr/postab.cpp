@@ -62,23 +62,23 @@ void postab_spare(workspace *w, int count)
     }
 }
 
-void postab_radix(workspace *w, int count)
+/* Sorts from[0 ... count - 1] by key, stably, through `to` of as many
+ * entries; returns the one of the two that holds the result.  Every
+ * digit's histogram in one pass; digits that all keys share are passed
+ * over.  Eleven-bit digits: six passes over the table in place of eight
+ * for bytes, with histograms that still sit in the cache. */
+static posrec *radixpasses(posrec *from, posrec *to, int count)
 {
-    if (count < 2)
-        return;
-    postab_spare(w, count);
-    /* every digit's histogram in one pass; digits that all keys share are
-     * passed over.  Eleven-bit digits: six passes over the table in place
-     * of eight for bytes, with histograms that still sit in the cache */
     static_assert(sizeof(unsigned) >= 4, "counts up to 2^31");
     constexpr int DIGITS = 6, BITS = 11, BUCKETS = 1 << BITS;
+    if (count < 2)
+        return from;
     unsigned hist[DIGITS][BUCKETS] = {};
     for (int i = 0; i < count; i++) {
-        std::uint64_t key = sortkey(w->table[i].value);
+        std::uint64_t key = sortkey(from[i].value);
         for (int d = 0; d < DIGITS; d++)
             hist[d][key >> (BITS * d) & (BUCKETS - 1)]++;
     }
-    posrec *from = w->table, *to = w->spare;
     for (int d = 0; d < DIGITS; d++) {
         unsigned *h = hist[d];
         int shift = BITS * d;
@@ -94,6 +94,94 @@ void postab_radix(workspace *w, int count)
             to[h[sortkey(from[i].value) >> shift & (BUCKETS - 1)]++] = from[i];
         std::swap(from, to);
     }
-    if (from != w->table)
-        std::memcpy(w->table, from, static_cast<std::size_t>(count) * sizeof(posrec));
+    return from;
+}
+
+void postab_radix(workspace *w, int count)
+{
+    if (count < 2)
+        return;
+    postab_spare(w, count);
+    posrec *sorted = radixpasses(w->table, w->spare, count);
+    if (sorted != w->table)
+        std::memcpy(w->table, sorted, static_cast<std::size_t>(count) * sizeof(posrec));
+}
+
+/* The split sort: buckets of key ranges, cut at keys of a sample, so that
+ * the table's chunks can be counted and scattered into the buckets at
+ * once, and the buckets sorted at once.  Entries keep their order within
+ * a bucket, so the table ends as postab_radix leaves it. */
+
+static int chunkfirst(int count, int chunks, int c)
+{
+    return static_cast<int>(static_cast<std::int64_t>(count) * c / chunks);
+}
+
+/* The cuts at or below key, without branches: the cuts padded to
+ * 2^k - 1 with a key above every finite one. */
+static int bucketof(const splitsort *s, std::uint64_t key)
+{
+    int b = 0;
+    for (int step = (s->padded + 1) / 2; step; step /= 2)
+        b += s->cuts[b + step - 1] <= key ? step : 0;
+    return b;
+}
+
+void split_cuts(workspace *w, int count, splitsort *s)
+{
+    constexpr int PER = 16;
+    int samples = PER * s->buckets;
+    std::uint64_t *keys = s->sample;
+    for (int k = 0; k < samples; k++)
+        keys[k] = sortkey(w->table[static_cast<std::int64_t>(count) * k / samples].value);
+    std::sort(keys, keys + samples);
+    for (int b = 1; b < s->buckets; b++)
+        s->cuts[b - 1] = keys[b * PER];
+    s->padded = 1;
+    while (s->padded < s->buckets - 1)
+        s->padded = 2 * s->padded + 1;
+    for (int b = s->buckets - 1; b < s->padded; b++)
+        s->cuts[b] = UINT64_MAX;
+}
+
+void split_count(workspace *w, int count, splitsort *s, int chunk)
+{
+    unsigned *mine = s->counts + static_cast<std::ptrdiff_t>(chunk) * s->buckets;
+    for (int b = 0; b < s->buckets; b++)
+        mine[b] = 0;
+    for (int i = chunkfirst(count, s->chunks, chunk), end = chunkfirst(count, s->chunks, chunk + 1); i < end; i++) {
+        int b = bucketof(s, sortkey(w->table[i].value));
+        s->bucket[i] = b;
+        mine[b]++;
+    }
+}
+
+void split_places(int count, splitsort *s)
+{
+    unsigned total = 0;
+    for (int b = 0; b < s->buckets; b++) {
+        s->first[b] = static_cast<int>(total);
+        for (int c = 0; c < s->chunks; c++) {
+            unsigned *at = s->counts + static_cast<std::ptrdiff_t>(c) * s->buckets + b;
+            unsigned here = *at;
+            *at = total;
+            total += here;
+        }
+    }
+    s->first[s->buckets] = count;
+}
+
+void split_scatter(workspace *w, int count, splitsort *s, int chunk)
+{
+    unsigned *place = s->counts + static_cast<std::ptrdiff_t>(chunk) * s->buckets;
+    for (int i = chunkfirst(count, s->chunks, chunk), end = chunkfirst(count, s->chunks, chunk + 1); i < end; i++)
+        w->spare[place[s->bucket[i]]++] = w->table[i];
+}
+
+void split_sort(workspace *w, splitsort *s, int bucket)
+{
+    int lo = s->first[bucket], size = s->first[bucket + 1] - lo;
+    posrec *sorted = radixpasses(w->spare + lo, w->table + lo, size);
+    if (sorted != w->table + lo)
+        std::memcpy(w->table + lo, sorted, static_cast<std::size_t>(size) * sizeof(posrec));
 }

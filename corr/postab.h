@@ -4,6 +4,8 @@
 #ifndef VELMORA_POSTAB_H
 #define VELMORA_POSTAB_H
 
+#include <cstdint>
+
 struct posrec {
     double value;
     int index;
@@ -32,5 +34,26 @@ void postab_spare(workspace *w, int count);
  * same value order, by radix on the bits of the values; allocates nothing
  * once postab_spare(w, count) has been called. */
 void postab_radix(workspace *w, int count);
+
+/* postab_radix in parts that threads can share, with the same result:
+ * split_cuts (one thread), then split_count for every chunk, split_places
+ * (one thread), split_scatter for every chunk, and split_sort for every
+ * bucket, each step begun when the one before it has ended.  The arrays
+ * are the workspace's, for at most `chunks` and `buckets`; postab_spare
+ * must have been called. */
+struct splitsort {
+    int chunks, buckets;
+    std::uint64_t *sample; /* 16 keys per bucket */
+    std::uint64_t *cuts;   /* buckets - 1, padded to `padded` (room for 2 * buckets) */
+    int padded;
+    unsigned *counts;      /* per chunk and bucket */
+    int *first;            /* buckets + 1 */
+    int *bucket;           /* per entry, between the count and the scatter */
+};
+void split_cuts(workspace *w, int count, splitsort *s);
+void split_count(workspace *w, int count, splitsort *s, int chunk);
+void split_places(int count, splitsort *s);
+void split_scatter(workspace *w, int count, splitsort *s, int chunk);
+void split_sort(workspace *w, splitsort *s, int bucket);
 
 #endif

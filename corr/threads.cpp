@@ -1,14 +1,17 @@
 /* Threads behind one small interface: POSIX threads, or the Win32 API on
- * Windows.  Worker stacks are small, since a part needs little, and the
- * address space of a 32-bit process is scarce.
+ * Windows; waits on a futex (Linux), a condition variable elsewhere.
+ * Worker stacks are small, since a part needs little, and the address
+ * space of a 32-bit process is scarce.
  *
- * The calling thread makes one thread, which makes all the others, so
- * that the calling thread can do its own serial work meanwhile; the
- * threads wait for that work to end before their parts begin. */
+ * A call without a crew makes one thread, which makes all the others, so
+ * that the calling thread starts its own part at once.  A crew's threads
+ * each wait on a gate of their own for the next part, and the last part
+ * to end wakes the caller. */
 #include "threads.h"
 
-#include <atomic>
 #include <cstdlib>
+
+#include "memory.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -16,6 +19,11 @@
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <climits>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#endif
 #endif
 
 /* The module loads on every glibc from 2.17: the thread functions are
@@ -31,82 +39,319 @@ __asm__(".symver pthread_attr_destroy,pthread_attr_destroy@GLIBC_2.2.5");
 __asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@GLIBC_2.2.5");
 #endif
 
+/* How long a wait spins before it blocks: some tens of microseconds (in
+ * processor cycles, where the time-stamp counter gives them; else in
+ * checks), long enough for the steps of one call to follow each other
+ * without a sleep, short beside a scheduler's time slice. */
+#if defined(__i386__) || defined(__x86_64__)
+constexpr unsigned long long SPINCYCLES = 1ull << 17;
+
+/* true while a wait begun `k` checks ago, at time-stamp `from`, spins on */
+static inline bool spinning(int k, unsigned long long from)
+{
+    __builtin_ia32_pause();
+    return (k & 15) != 15 || __builtin_ia32_rdtsc() - from <= SPINCYCLES;
+}
+
+static inline unsigned long long spinstart()
+{
+    return __builtin_ia32_rdtsc();
+}
+#else
+constexpr int SPINCHECKS = 1 << 12;
+
+static inline bool spinning(int k, unsigned long long)
+{
+    return k < SPINCHECKS;
+}
+
+static inline unsigned long long spinstart()
+{
+    return 0;
+}
+#endif
+
+void gate_init(gate *g, int value)
+{
+    g->word.store(value, std::memory_order_relaxed);
+    g->sleepers.store(0, std::memory_order_relaxed);
+#if defined(_WIN32)
+    InitializeSRWLock(&g->lock);
+    InitializeConditionVariable(&g->changed);
+#elif !defined(__linux__)
+    pthread_mutex_init(&g->lock, nullptr);
+    pthread_cond_init(&g->changed, nullptr);
+#endif
+}
+
+#if defined(__linux__)
+static_assert(sizeof(std::atomic<int>) == sizeof(int), "a futex word");
+
+static int *futexword(gate *g)
+{
+    return reinterpret_cast<int *>(&g->word);
+}
+
+/* Sleeps while the word holds v (or until any wake). */
+static void sleepon(gate *g, int v)
+{
+    syscall(SYS_futex, futexword(g), FUTEX_WAIT_PRIVATE, v, nullptr, nullptr, 0);
+}
+
+static void wakeall(gate *g)
+{
+    syscall(SYS_futex, futexword(g), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+#elif defined(_WIN32)
+static void sleepon(gate *g, int v)
+{
+    AcquireSRWLockExclusive(&g->lock);
+    if (g->word.load(std::memory_order_seq_cst) == v)
+        SleepConditionVariableSRW(&g->changed, &g->lock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&g->lock);
+}
+
+static void wakeall(gate *g)
+{
+    AcquireSRWLockExclusive(&g->lock);
+    ReleaseSRWLockExclusive(&g->lock);
+    WakeAllConditionVariable(&g->changed);
+}
+#else
+static void sleepon(gate *g, int v)
+{
+    pthread_mutex_lock(&g->lock);
+    if (g->word.load(std::memory_order_seq_cst) == v)
+        pthread_cond_wait(&g->changed, &g->lock);
+    pthread_mutex_unlock(&g->lock);
+}
+
+static void wakeall(gate *g)
+{
+    pthread_mutex_lock(&g->lock);
+    pthread_mutex_unlock(&g->lock);
+    pthread_cond_broadcast(&g->changed);
+}
+#endif
+
+void gate_until(gate *g, int want)
+{
+    unsigned long long from = spinstart();
+    for (int k = 0; spinning(k, from); k++)
+        if (g->word.load(std::memory_order_acquire) >= want)
+            return;
+    /* the count of sleepers is raised before the word is read again, and
+     * a waker reads the count after it changed the word: one of the two
+     * sees the other */
+    g->sleepers.fetch_add(1, std::memory_order_seq_cst);
+    for (;;) {
+        int v = g->word.load(std::memory_order_seq_cst);
+        if (v >= want)
+            break;
+        sleepon(g, v);
+    }
+    g->sleepers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void gate_wake(gate *g)
+{
+    if (g->sleepers.load(std::memory_order_seq_cst) > 0)
+        wakeall(g);
+}
+
 namespace {
 #if defined(_WIN32)
 using handle = HANDLE;
 #else
 using handle = pthread_t;
 #endif
-struct crew;
-struct task {
-    crew *c;
-    int slot;
-};
-struct crew {
+
+struct job {
     void (*part)(void *, int);
     void *arg;
     int slots;
-    std::atomic<int> go; /* 1 once the calling thread's serial work is done */
-    task tasks[MAXSLOTS];
-    handle handles[MAXSLOTS];
 };
-}
 
-constexpr unsigned STACKBYTES = 256 * 1024;
+/* One thread of a crew: its slot, and a gate that counts the parts it
+ * has been given. */
+struct member {
+    crew *c;
+    int slot;
+    handle h;
+    gate go;
+};
+
+/* One thread made for a single call. */
+struct helper {
+    const job *j;
+    int slot;
+};
+} // namespace
+
+struct crew {
+    int most;
+    int made; /* threads made: slots 1 ... made */
+    job j;
+    std::atomic<int> quit;
+    gate ended; /* parts of the present call that have ended */
+    member *members; /* most of them; [0] unused */
+};
+
+constexpr unsigned STACKBYTES = sizeof(void *) >= 8 ? 1024 * 1024 : 256 * 1024;
 
 /* Under emscripten a thread is a Web Worker of a pool, and only the
  * module's main thread hands them out: a thread that makes one waits for
  * the main thread to block.  There the calling thread makes them all,
- * each a message to a waiting worker. */
+ * each a message to a waiting worker.  (A crew's threads are made by the
+ * calling thread everywhere.) */
 #if defined(__EMSCRIPTEN__)
 constexpr bool CALLERMAKESALL = true;
 #else
 constexpr bool CALLERMAKESALL = false;
 #endif
 
-static bool makethread(task *t, handle *h);
+template <void *(*body)(void *)> static bool makethread(void *arg, handle *h);
 static void jointhread(handle h);
 
-static void waitgo(crew *c)
+/* A crew's thread: each part it is given, until the crew ends. */
+static void *keptloop(void *p)
 {
-    while (!c->go.load(std::memory_order_acquire)) {
-#if defined(_WIN32)
-        SwitchToThread();
-#else
-        sched_yield();
-#endif
+    member *me = static_cast<member *>(p);
+    crew *c = me->c;
+    for (int given = 1;; given++) {
+        gate_until(&me->go, given);
+        if (c->quit.load(std::memory_order_acquire))
+            return nullptr;
+        c->j.part(c->j.arg, me->slot);
+        c->ended.word.fetch_add(1, std::memory_order_acq_rel);
+        gate_wake(&c->ended);
     }
 }
 
-/* Slot 1 makes slots 2 ... slots - 1, then runs its part and joins them;
- * every other slot waits and runs its part. */
-static void runslot(task *t)
+/* Slot 1 of a call without a crew makes slots 2 ... slots - 1, then runs
+ * its part and joins them; every other slot runs its part. */
+static void *helperpart(void *p)
 {
-    crew *c = t->c;
+    helper *t = static_cast<helper *>(p);
+    const job *j = t->j;
     int made = 0;
     handle hs[MAXSLOTS];
+    helper more[MAXSLOTS];
     if (t->slot == 1 && !CALLERMAKESALL)
-        for (int s = 2; s < c->slots; s++) {
-            c->tasks[s] = task{c, s};
-            if (makethread(&c->tasks[s], &hs[made]))
+        for (int s = 2; s < j->slots; s++) {
+            more[made] = helper{j, s};
+            if (makethread<helperpart>(&more[made], &hs[made]))
                 made++;
         }
-    waitgo(c);
-    c->part(c->arg, t->slot);
+    j->part(j->arg, t->slot);
     for (int k = 0; k < made; k++)
+        jointhread(hs[k]);
+    return nullptr;
+}
+
+crew *crew_new(int most)
+{
+    most = most < 1 ? 1 : most > MAXSLOTS ? MAXSLOTS : most;
+    crew *c = static_cast<crew *>(zalloc(1, sizeof(crew)));
+    c->members = static_cast<member *>(zalloc(static_cast<unsigned>(most), sizeof(member)));
+    c->most = most;
+    gate_init(&c->ended, 0);
+    return c;
+}
+
+int crew_most(const crew *c)
+{
+    return c->most;
+}
+
+void crew_end(crew *c)
+{
+    if (!c)
+        return;
+    c->quit.store(1, std::memory_order_release);
+    for (int s = 1; s <= c->made; s++) {
+        c->members[s].go.word.fetch_add(1, std::memory_order_acq_rel);
+        gate_wake(&c->members[s].go);
+    }
+    for (int s = 1; s <= c->made; s++)
+        jointhread(c->members[s].h);
+    std::free(c->members);
+    std::free(c);
+}
+
+/* Makes c's threads up to slot `slots` - 1, as far as they can be made. */
+static void grow(crew *c, int slots)
+{
+    while (c->made + 1 < slots) {
+        member *m = &c->members[c->made + 1];
+        m->c = c;
+        m->slot = c->made + 1;
+        gate_init(&m->go, 0);
+        if (!makethread<keptloop>(m, &m->h))
+            return;
+        c->made++;
+    }
+}
+
+static void runkept(crew *c, int slots, void (*part)(void *, int), void *arg)
+{
+    if (slots > c->most)
+        slots = c->most;
+    grow(c, slots);
+    int others = slots - 1 < c->made ? slots - 1 : c->made;
+    c->j = job{part, arg, slots};
+    c->ended.word.store(0, std::memory_order_relaxed);
+    for (int s = 1; s <= others; s++) {
+        c->members[s].go.word.fetch_add(1, std::memory_order_acq_rel);
+        gate_wake(&c->members[s].go);
+    }
+    part(arg, 0);
+    gate_until(&c->ended, others);
+}
+
+void runparts(crew *c, int slots, void (*part)(void *, int), void *arg)
+{
+    if (slots > MAXSLOTS)
+        slots = MAXSLOTS;
+    if (slots <= 1) {
+        part(arg, 0);
+        return;
+    }
+    if (c) {
+        runkept(c, slots, part, arg);
+        return;
+    }
+    job j{part, arg, slots};
+    helper first{&j, 1};
+    handle h;
+    /* without slot 1 no other thread is made, and slot 0 does it all */
+    bool made = makethread<helperpart>(&first, &h);
+    int others = 0;
+    handle hs[MAXSLOTS];
+    helper more[MAXSLOTS];
+    if (made && CALLERMAKESALL)
+        for (int s = 2; s < slots; s++) {
+            more[others] = helper{&j, s};
+            if (makethread<helperpart>(&more[others], &hs[others]))
+                others++;
+        }
+    part(arg, 0);
+    if (made)
+        jointhread(h);
+    for (int k = 0; k < others; k++)
         jointhread(hs[k]);
 }
 
 #if defined(_WIN32)
-static DWORD WINAPI trampoline(LPVOID p)
+template <void *(*body)(void *)> static DWORD WINAPI trampoline(LPVOID p)
 {
-    runslot(static_cast<task *>(p));
+    body(p);
     return 0;
 }
 
-static bool makethread(task *t, handle *h)
+template <void *(*body)(void *)> static bool makethread(void *arg, handle *h)
 {
-    *h = CreateThread(nullptr, STACKBYTES, trampoline, t, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    *h = CreateThread(nullptr, STACKBYTES, trampoline<body>, arg, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     return *h != nullptr;
 }
 
@@ -131,19 +376,13 @@ int machinecores()
     return count > 0 ? count : 1;
 }
 #else
-static void *trampoline(void *p)
-{
-    runslot(static_cast<task *>(p));
-    return nullptr;
-}
-
-static bool makethread(task *t, handle *h)
+template <void *(*body)(void *)> static bool makethread(void *arg, handle *h)
 {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0)
         return false;
     pthread_attr_setstacksize(&attr, STACKBYTES);
-    bool made = pthread_create(h, &attr, trampoline, t) == 0;
+    bool made = pthread_create(h, &attr, body, arg) == 0;
     pthread_attr_destroy(&attr);
     return made;
 }
@@ -166,34 +405,6 @@ int machinecores()
     return count > 0 ? count : 1;
 }
 #endif
-
-void runparts(int slots, void (*part)(void *, int), void *arg, void (*first)(void *), void *firstarg)
-{
-    crew c;
-    c.part = part;
-    c.arg = arg;
-    c.slots = slots > MAXSLOTS ? MAXSLOTS : slots;
-    c.go.store(0, std::memory_order_relaxed);
-    c.tasks[1] = task{&c, 1};
-    /* without slot 1 no other thread is made, and slot 0 does it all */
-    bool made = c.slots > 1 && makethread(&c.tasks[1], &c.handles[1]);
-    int others = 0;
-    handle hs[MAXSLOTS];
-    if (made && CALLERMAKESALL)
-        for (int s = 2; s < c.slots; s++) {
-            c.tasks[s] = task{&c, s};
-            if (makethread(&c.tasks[s], &hs[others]))
-                others++;
-        }
-    if (first)
-        first(firstarg);
-    c.go.store(1, std::memory_order_release);
-    part(arg, 0);
-    if (made)
-        jointhread(c.handles[1]);
-    for (int k = 0; k < others; k++)
-        jointhread(hs[k]);
-}
 
 int threadcap()
 {

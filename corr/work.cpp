@@ -90,30 +90,68 @@ void makepoints(workspace *w, int n, int blocks)
     }
 }
 
+static void freeslots(workspace *w)
+{
+    std::free(w->ringmem);
+    std::free(w->counts);
+    std::free(w->splitkeys);
+    std::free(w->splitcounts);
+    std::free(w->splitfirst);
+    w->ringmem = nullptr;
+    w->rings = nullptr;
+    w->counts = nullptr;
+    w->splitkeys = nullptr;
+    w->splitcounts = nullptr;
+    w->splitfirst = nullptr;
+    w->slots = 0;
+}
+
 void makeslots(workspace *w, int slots)
 {
     if (w->rings && w->slots >= slots)
         return;
-    std::free(w->ringmem);
-    std::free(w->counts);
-    w->ringmem = nullptr;
-    w->rings = nullptr;
-    w->counts = nullptr;
+    int most = fkcthreads(&w->set);
+    if (slots < most)
+        slots = most;
+    freeslots(w);
     /* each slot's ring starts on a cache line of its own */
     std::uint64_t words = static_cast<std::uint64_t>(RINGROWS) * ringstride(w);
     w->ringmem = zalloc(words * slots * sizeof(std::uint16_t) + 64, 1);
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(w->ringmem);
     w->rings = reinterpret_cast<std::uint16_t *>((at + 63) & ~static_cast<std::uintptr_t>(63));
     w->counts = static_cast<std::int64_t *>(zalloc(static_cast<std::uint64_t>(slots) * RINGROWS, sizeof(std::int64_t)));
+    std::uint64_t cap = static_cast<std::uint64_t>(slots) * SPLITPER;
+    w->splitkeys = static_cast<std::uint64_t *>(zalloc(18 * cap, sizeof(std::uint64_t)));
+    w->splitcounts = static_cast<unsigned *>(zalloc(cap * cap, sizeof(unsigned)));
+    w->splitfirst = static_cast<int *>(zalloc(cap + 1, sizeof(int)));
     w->slots = slots;
+}
+
+splitsort splitarrays(const workspace *w, int chunks)
+{
+    /* each entry's bucket waits in `lo`, which the windows fill after */
+    return splitsort{chunks, chunks, w->splitkeys, w->splitkeys + 16 * chunks, 0, w->splitcounts, w->splitfirst, w->lo};
+}
+
+crew *callcrew(workspace *w)
+{
+    if (w->set.keepthreads && !w->kept)
+        w->kept = crew_new(fkcthreads(&w->set));
+    return w->kept;
+}
+
+void fkcparts(workspace *w, int slots, void (*part)(void *, int), void *arg)
+{
+    int most = fkcthreads(&w->set);
+    runparts(callcrew(w), slots < most ? slots : most, part, arg);
 }
 
 void freeall(workspace *w)
 {
+    crew_end(w->kept);
     freepoints(w);
     std::free(w->tilestart);
-    std::free(w->ringmem);
-    std::free(w->counts);
+    freeslots(w);
     std::free(w->table);
     std::free(w->spare);
     fkcsettings kept = w->set;

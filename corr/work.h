@@ -11,6 +11,7 @@
 
 #include "fkc.h"
 #include "postab.h"
+#include "threads.h"
 
 /* Rows of one ring: enough for dimension 16, the largest the sweep raises
  * to, and one more row for the running AND. */
@@ -37,11 +38,19 @@ struct workspace {
     /* the first tile of each row block, `blocks` + 1 of them */
     std::int64_t *tilestart;
     int blockcap;
-    /* per thread slot: one ring and the counts of dimensions 0 ... 16 */
+    /* the threads kept between calls (settings' keepthreads), or null */
+    crew *kept;
+    /* per thread slot: one ring and the counts of dimensions 0 ... 16,
+     * made at once for the most slots the workspace may use */
     int slots;
     void *ringmem;          /* the allocation the rings are aligned in */
     std::uint16_t *rings;   /* 64-byte aligned */
     std::int64_t *counts;
+    /* the split sort's arrays (postab.h), for SPLITPER chunks and buckets
+     * per slot */
+    std::uint64_t *splitkeys;
+    unsigned *splitcounts;
+    int *splitfirst;
 };
 
 /* The tile shape in force. */
@@ -52,8 +61,20 @@ int tilewords(const workspace *w);
  * they already fit. */
 void makepoints(workspace *w, int n, int blocks);
 
-/* At least `slots` rings and count rows. */
+/* At least `slots` rings and count rows, and then as many as the
+ * workspace may ever use. */
 void makeslots(workspace *w, int slots);
+
+/* The crew that a call's threads run on: the kept one, made here, or
+ * null for threads of the call's own. */
+crew *callcrew(workspace *w);
+
+/* Chunks and buckets of the split sort per thread slot. */
+constexpr int SPLITPER = 2;
+
+/* The split sort's arrays for `chunks` chunks and buckets, at most
+ * SPLITPER per slot made. */
+splitsort splitarrays(const workspace *w, int chunks);
 
 /* Words per ring row (with slack) and ring words per slot. */
 int ringstride(const workspace *w);

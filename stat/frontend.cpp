@@ -213,7 +213,9 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
     if (!bdsplan(x, n, rq, names, &r, error))
         return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
     int count = static_cast<int>(n), M = r.M;
-    ownedwork work(capped(rq.threads, rq.stop));
+    fkcsettings set = capped(rq.threads, rq.stop);
+    set.keepthreads = 1; /* every test of the run on the same threads */
+    ownedwork work(set);
     bdsout v;
     std::int64_t done = 0;
     for (double e : r.eps) {
@@ -228,7 +230,7 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
         if (rq.progress)
             step = [&](std::int64_t calls) { rq.progress(done + calls); };
         permjob job{x, count, M, r.eps.data(), static_cast<int>(r.eps.size()), r.stat.data(), r.permutations,
-                    r.seed, rq.threads, rq.stop, step};
+                    r.seed, rq.threads, rq.stop, step, work.w};
         if (!permpvalues(job, &r.perm))
             return bdsoutcome::stopped;
     }

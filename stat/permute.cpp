@@ -4,21 +4,25 @@
  * Reordering b is a Fisher-Yates shuffle of reordering b - 1, so the
  * reorderings come one after another; the tests on them need not.  The
  * costly part of a shuffle is drawing its n - 1 indices, and draw t of a
- * splitmix64 stream can be had without the t - 1 before it.  So each
- * thread takes the next b, draws its indices from where the stream stands
- * for b, waits for b - 1 to be made, copies it, applies its swaps to the
- * copy and tests that on its own workspace while the next thread makes
- * b + 1 from it.  A draw is rejected (and the stream moves
- * one further) with a chance below 2^-33; a thread that drew from a place
- * that an earlier rejection moved draws again when its turn comes.
+ * splitmix64 stream can be had without the t - 1 before it.  So the run's
+ * threads share three kinds of work through a ring of the next
+ * reorderings: drawing the swaps of a reordering still to come (any
+ * thread, several at once, from where the stream stands for it), making
+ * the next reordering from the one before it and its swaps (one thread at
+ * a time, in order), and testing a reordering that is made (any thread,
+ * on a workspace of its own, from its own copy).  No thread waits for
+ * another's turn: a thread with nothing to do sleeps until some work
+ * ends.  A draw is rejected (and the stream moves one further) with a
+ * chance below 2^-33; swaps drawn from a place that an earlier rejection
+ * moved are drawn again when their reordering is made.
  */
 #include "permute.h"
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "bds.h"
@@ -54,24 +58,43 @@ void applyswaps(double *y, int n, const std::uint32_t *j)
         std::swap(y[i - 1], y[j[n - i]]);
 }
 
+/* Bytes of the ring at most, unless it is to hold two reorderings per
+ * thread; and its entries at most. */
+constexpr double RINGBYTES = 4e6;
+constexpr int RINGMOST = 512;
+
+/* One reordering's place in the ring: its values and its swaps. */
+struct entry {
+    std::vector<double> y;
+    std::vector<std::uint32_t> j; /* swapped with a drawer's own buffer */
+    std::int64_t drawn = -1;      /* the b whose swaps j holds */
+    std::int64_t rejected = 0;    /* draws that the drawing of j rejected */
+};
+
 struct run {
-    run(const permjob &j, std::uint64_t from) : job(j), cols(j.M - 1), start(from), current(j.x) {}
+    run(const permjob &j, std::uint64_t from, int threads);
     const permjob &job;
     int cols;
-    std::uint64_t start;                  /* draws made before the first reordering */
-    const double *current;                /* reordering `applied` - 1, in the buffer of the thread that made it */
-    std::atomic<std::int64_t> next{0};    /* the next b to take */
-    std::atomic<std::int64_t> applied{0}; /* reorderings applied so far */
-    std::uint64_t rejected = 0;           /* draws rejected before `applied` */
+    std::uint64_t start; /* draws made before the first reordering */
+    std::uint64_t per;   /* draws per reordering, none rejected */
+    std::int64_t B;
+    std::vector<entry> ring; /* reordering b at ring[b % size] */
+    std::int64_t ringsize;
+
+    /* under `lock`: */
+    std::mutex lock;
+    std::condition_variable changed; /* some work ended */
+    std::int64_t nextdraw = 0; /* the next b whose swaps no one draws yet */
+    std::int64_t made = 0;     /* reorderings made */
+    std::int64_t taken = 0;    /* reorderings handed to a test */
+    bool making = false;
+    std::int64_t stolen = -1;   /* the last b whose swaps a second thread drew */
+    std::uint64_t rejected = 0; /* draws rejected before reordering `made` */
+    std::exception_ptr error;  /* the first failure of a worker, thrown again by the caller */
+
     std::atomic<int> failed{0};
-    std::exception_ptr error; /* the first failure of a worker, thrown again by the caller */
-    std::mutex errorlock;
     std::atomic<std::int64_t> calls{0};
     std::vector<std::vector<std::int64_t>> hits; /* per worker */
-    /* per worker: its copy of the reordering it made last, which the next
-     * turn reads; owned by the run, since that turn may come after the
-     * worker has ended */
-    std::vector<std::vector<double>> copies;
 
     bool stopped() const
     {
@@ -79,20 +102,92 @@ struct run {
                (job.stop && job.stop->load(std::memory_order_relaxed));
     }
 
-    /* Waits for b's turn; false when the run ends first. */
-    bool waitturn(std::int64_t b)
-    {
-        while (applied.load(std::memory_order_acquire) != b) {
-            if (stopped())
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool canmake() const { return !making && made < B && ring[made % ringsize].drawn == made; }
+    bool candraw() const { return nextdraw < B && nextdraw < taken + ringsize; }
+    /* the next reordering to make waits for swaps that another thread is
+     * drawing, and no thread draws them a second time yet */
+    bool cansteal() const { return !making && made < nextdraw && ring[made % ringsize].drawn != made && stolen < made; }
 
+    void make(std::unique_lock<std::mutex> &hold);
+    void draw(std::unique_lock<std::mutex> &hold, std::vector<std::uint32_t> &mine, std::int64_t b);
+    bool test(workspace *w, const std::vector<double> &y, std::vector<std::int64_t> &mine);
     void work(int slot);
     void guarded(int slot);
 };
+
+run::run(const permjob &j, std::uint64_t from, int threads)
+    : job(j), cols(j.M - 1), start(from), per(j.n > 1 ? static_cast<std::uint64_t>(j.n - 1) : 0), B(j.B)
+{
+    double bytes = 12.0 * (j.n > 0 ? j.n : 1);
+    std::int64_t size = static_cast<std::int64_t>(RINGBYTES / bytes);
+    size = std::min<std::int64_t>(size, RINGMOST);
+    size = std::max<std::int64_t>(size, 2 * static_cast<std::int64_t>(threads) + 2);
+    ringsize = std::min<std::int64_t>(size, B > 0 ? B : 1);
+    ring.resize(static_cast<std::size_t>(ringsize));
+    for (entry &e : ring) {
+        e.y.resize(static_cast<std::size_t>(j.n));
+        e.j.resize(static_cast<std::size_t>(per));
+    }
+}
+
+/* Makes reordering `made` from the one before it; the lock is let go
+ * meanwhile.  Entry made - 1 is read, entry made written: neither is
+ * another's until `made` moves on. */
+void run::make(std::unique_lock<std::mutex> &hold)
+{
+    std::int64_t b = made;
+    making = true;
+    entry &e = ring[b % ringsize];
+    const double *from = b == 0 ? job.x : ring[(b - 1) % ringsize].y.data();
+    std::uint64_t moved = rejected;
+    std::int64_t rej = e.rejected;
+    hold.unlock();
+    int n = job.n;
+    if (moved != 0)
+        rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per + moved, n, e.j.data());
+    std::copy(from, from + n, e.y.begin());
+    applyswaps(e.y.data(), n, e.j.data());
+    hold.lock();
+    rejected += static_cast<std::uint64_t>(rej);
+    made = b + 1;
+    making = false;
+    changed.notify_all();
+}
+
+/* Draws the swaps of b into the thread's own buffer, then swaps that
+ * buffer with the entry's, unless another thread's draw of b (the same
+ * swaps) came first. */
+void run::draw(std::unique_lock<std::mutex> &hold, std::vector<std::uint32_t> &mine, std::int64_t b)
+{
+    hold.unlock();
+    std::int64_t rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per, job.n, mine.data());
+    hold.lock();
+    entry &e = ring[b % ringsize];
+    if (e.drawn < b) {
+        std::swap(e.j, mine);
+        e.drawn = b;
+        e.rejected = rej;
+    }
+    changed.notify_all();
+}
+
+/* The tests of one reordering at every radius; false when stopped. */
+bool run::test(workspace *w, const std::vector<double> &y, std::vector<std::int64_t> &mine)
+{
+    bdsout out;
+    for (int e = 0; e < job.radii; e++) {
+        if (!bdsrun(w, y.data(), job.n, job.M, job.eps[e], &out))
+            return false;
+        for (int m = 2; m <= job.M; m++) {
+            std::size_t at = static_cast<std::size_t>(e) * cols + (m - 2);
+            mine[at] += std::fabs(out.w[m]) >= std::fabs(job.w[at]);
+        }
+        std::int64_t done = calls.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (job.progress)
+            job.progress(done);
+    }
+    return true;
+}
 
 /* A worker's failure (out of memory, in a program whose outofmemory
  * throws) ends the run and reaches the caller, never the thread's end. */
@@ -101,13 +196,20 @@ void run::guarded(int slot)
     try {
         work(slot);
     } catch (...) {
-        std::lock_guard<std::mutex> hold(errorlock);
+        std::lock_guard<std::mutex> hold(lock);
         if (!error)
             error = std::current_exception();
         failed.store(1, std::memory_order_relaxed);
+        changed.notify_all();
     }
 }
 
+/* The work there is, in this order: the next reordering to make, swaps
+ * to draw while the ring is short of them, a made reordering to test,
+ * swaps to draw as far as the ring holds, the swaps of the next
+ * reordering drawn a second time when the thread that draws them is slow
+ * (taken off its processor, on a busy machine); else a sleep until some
+ * work ends. */
 void run::work(int slot)
 {
     int n = job.n;
@@ -115,44 +217,74 @@ void run::work(int slot)
     set.threads = 1;
     set.stop = job.stop;
     ownedwork w(set);
-    std::vector<double> &y = copies[slot];
-    std::vector<std::uint32_t> j(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
-    std::vector<std::int64_t> &mine = hits[slot];
-    std::uint64_t per = n > 1 ? static_cast<std::uint64_t>(n - 1) : 0;
-    bdsout out;
-    for (;;) {
-        std::int64_t b = next.fetch_add(1, std::memory_order_relaxed);
-        if (b >= job.B || stopped())
-            break;
-        /* where the stream stands for b if no draw before it was rejected */
-        std::int64_t rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per, n, j.data());
-        if (!waitturn(b))
-            break;
-        if (rejected != 0)
-            rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per + rejected, n, j.data());
-        /* the previous reordering is read once, in order; the swaps then
-         * touch this thread's own copy, which is left for the next turn
-         * to read: this thread writes it again only at a later turn */
-        std::copy(current, current + n, y.begin());
-        applyswaps(y.data(), n, j.data());
-        current = y.data();
-        rejected += static_cast<std::uint64_t>(rej);
-        applied.store(b + 1, std::memory_order_release);
-
-        for (int e = 0; e < job.radii; e++) {
-            if (!bdsrun(w, y.data(), n, job.M, job.eps[e], &out)) {
+    std::vector<double> y(static_cast<std::size_t>(n));
+    std::vector<std::uint32_t> mine(static_cast<std::size_t>(per));
+    std::vector<std::int64_t> &counts = hits[static_cast<std::size_t>(slot)];
+    std::unique_lock<std::mutex> hold(lock);
+    while (!stopped()) {
+        if (canmake()) {
+            make(hold);
+        } else if (candraw() && nextdraw < made + ringsize / 2) {
+            draw(hold, mine, nextdraw++);
+        } else if (taken < made) {
+            const std::vector<double> &ready = ring[taken++ % ringsize].y;
+            std::copy(ready.begin(), ready.end(), y.begin());
+            changed.notify_all(); /* room for more swaps */
+            hold.unlock();
+            bool done = test(w, y, counts);
+            hold.lock();
+            if (!done) {
                 failed.store(1, std::memory_order_relaxed);
                 break;
             }
-            for (int m = 2; m <= job.M; m++) {
-                std::size_t at = static_cast<std::size_t>(e) * cols + (m - 2);
-                mine[at] += std::fabs(out.w[m]) >= std::fabs(job.w[at]);
-            }
-            std::int64_t done = calls.fetch_add(1, std::memory_order_relaxed) + 1;
-            if (job.progress)
-                job.progress(done);
+        } else if (candraw()) {
+            draw(hold, mine, nextdraw++);
+        } else if (cansteal()) {
+            stolen = made;
+            draw(hold, mine, made);
+        } else if (taken >= B) {
+            break;
+        } else {
+            changed.wait(hold);
         }
     }
+    changed.notify_all();
+}
+
+/* Seconds of work, roughly: the test of one reordering at every radius,
+ * and the part of it that one thread must do at a time. */
+double testcost(const permjob &job)
+{
+    double n = job.n, N = n - job.M + 1;
+    return job.radii * (30 * n + N * N / 30 * (job.M + 2)) * 1e-9;
+}
+
+double serialcost(const permjob &job)
+{
+    return (2 * job.n + 300) * 1e-9;
+}
+
+/* Threads that the run can use: as many as keep the one-at-a-time part
+ * from holding the others up, and each with a millisecond's work at
+ * least, so that a short run is not kept waiting for threads that a busy
+ * machine is slow to give a processor. */
+int runthreads(const permjob &job)
+{
+    fkcsettings cap{};
+    cap.threads = job.threads;
+    double most = fkcthreads(&cap);
+    if (job.allthreads)
+        return static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(static_cast<std::int64_t>(most), job.B)));
+    double test = testcost(job);
+    most = std::min(most, 1 + test / (2 * serialcost(job)));
+    most = std::min(most, static_cast<double>(job.B) * test / 1e-3);
+    most = std::min(most, static_cast<double>(job.B));
+    return most < 1 ? 1 : static_cast<int>(most);
+}
+
+void workpart(void *arg, int slot)
+{
+    static_cast<run *>(arg)->guarded(slot);
 }
 
 } // namespace
@@ -171,26 +303,18 @@ std::uint64_t reorder(double *y, int n, std::uint64_t seed, std::uint64_t at, st
 
 bool permhits(const permjob &job, std::uint64_t start, std::vector<std::int64_t> *hits)
 {
-    fkcsettings cap{};
-    cap.threads = job.threads;
-    std::int64_t want = fkcthreads(&cap);
-    if (want > job.B)
-        want = job.B > 0 ? job.B : 1;
-    run r(job, start);
+    int want = runthreads(job);
+    run r(job, start, want);
     std::size_t cells = static_cast<std::size_t>(job.radii) * r.cols;
     r.hits.assign(static_cast<std::size_t>(want), std::vector<std::int64_t>(cells, 0));
-    r.copies.assign(static_cast<std::size_t>(want), std::vector<double>(static_cast<std::size_t>(job.n)));
-    std::vector<std::thread> crew;
-    for (int s = 1; s < want; s++) {
-        try {
-            crew.emplace_back(&run::guarded, &r, s);
-        } catch (...) {
-            break; /* fewer threads: the ones there take every reordering */
-        }
+    if (job.work) {
+        fkcparts(job.work, want, workpart, &r);
+    } else {
+        fkcsettings set{};
+        set.threads = want;
+        ownedwork crew(set);
+        fkcparts(crew, want, workpart, &r);
     }
-    r.guarded(0);
-    for (std::thread &t : crew)
-        t.join();
     if (r.error)
         std::rethrow_exception(r.error);
     if (r.stopped())

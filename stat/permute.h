@@ -1,6 +1,7 @@
 /* Permutation p-values of the BDS statistic: the same seeded reorderings
  * for every program that offers them, so that one seed gives one answer,
- * tested one reordering per thread, each thread on a workspace of its own. */
+ * made ahead into a ring and tested on as many threads as they can use,
+ * each thread on a workspace of its own. */
 #ifndef VELMORA_PERMUTE_H
 #define VELMORA_PERMUTE_H
 
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "../corr/fkc.h"
 
 /* One run of reorderings of the series x[0 ... n - 1]. */
 struct permjob {
@@ -23,6 +26,12 @@ struct permjob {
     /* called after each test of a reordering at one radius, from any of
      * the run's threads, with the number of such tests done */
     std::function<void(std::int64_t)> progress;
+    /* the workspace whose threads run the reorderings (its kept ones when
+     * it keeps them); null: threads of the run's own */
+    workspace *work = nullptr;
+    /* every thread that `threads` allows (at most B), however short the
+     * reorderings' tests: a test knob */
+    bool allthreads = false;
 };
 
 /* For each radius e and dimension m, (1 + #{b : |W_b(m)| >= |W(m)|}) / (B + 1)

@@ -169,3 +169,52 @@ TEST(Band, BucketedRanksGiveExactRows)
         }
     }
 }
+
+/* From SHAREDFROM points the threads of a call share the sort and the
+ * windows: the counts and sums of one thread, for series whose buckets of
+ * the sort are even, lopsided (most values equal) or one (all equal), with
+ * both zeros, and beyond 65,535 points, where ranks are bucketed. */
+TEST(Band, SharedSortAndWindowsGiveTheOneThreadCounts)
+{
+    std::vector<double> clustered = normalseries(73, 25000), zeros = normalseries(75, 18000);
+    for (std::size_t i = 0; i < clustered.size(); i++)
+        if (i % 10 < 7)
+            clustered[i] = 0.25;
+    for (std::size_t i = 0; i < zeros.size(); i += 3)
+        zeros[i] = i % 2 ? 0.0 : -0.0;
+    struct Case {
+        std::vector<double> x;
+        int M;
+        double eps;
+    } cases[] = {
+        {normalseries(71, 20000), 16, 1.0}, {tiedseries(72, 30011), 5, 0.5}, {clustered, 4, 0.0},
+        {clustered, 3, 0.3},                {std::vector<double>(17000, -2.5), 3, 0.0},
+        {zeros, 6, 0.01},                   {normalseries(74, 70001), 3, 0.05},
+    };
+    fkcsettings one{};
+    one.threads = 1;
+    for (const Case &cs : cases) {
+        int n = static_cast<int>(cs.x.size());
+        fkccounts want;
+        {
+            Work w(one);
+            ASSERT_TRUE(fkccount(w, cs.x.data(), n, cs.M, cs.M - 1, cs.eps, &want));
+        }
+        int most = fkcthreads(nullptr);
+        for (int threads : {2, 3, 7, most}) {
+            if (threads > most)
+                continue;
+            Work w(shape(0, 0, 1, threads));
+            fkccounts got;
+            ASSERT_TRUE(fkccount(w, cs.x.data(), n, cs.M, cs.M - 1, cs.eps, &got));
+            std::string what = "n " + std::to_string(n) + " eps " + std::to_string(cs.eps) + " threads " +
+                               std::to_string(threads);
+            EXPECT_EQ(got.s1, want.s1) << what;
+            EXPECT_TRUE(samedouble(got.s2, want.s2)) << what;
+            EXPECT_EQ(got.s2lo, want.s2lo) << what;
+            EXPECT_EQ(got.s2hi, want.s2hi) << what;
+            for (int m = 1; m <= cs.M; m++)
+                EXPECT_EQ(got.t[m], want.t[m]) << what << " t[" << m << "]";
+        }
+    }
+}

@@ -227,6 +227,21 @@ TEST(Cli, RadiiThatDecideEveryPair)
         auto row = csv(r.out)[1];
         EXPECT_EQ(row[3] == "nan", *c.note != '\0') << c.eps;
     }
+    /* at the edges: the measured points 0, 1 and 3 (the last value is
+     * not measured at M = 2) are 1 apart at the closest, 3 at the farthest */
+    std::string edges = writefile("0\n1\n3\n100\n");
+    struct Edge {
+        const char *eps, *which;
+    } atedges[] = {{"0.999", "no"}, {"1", ""}, {"2.999", ""}, {"3", "every"}};
+    for (const Edge &e : atedges) {
+        Ran r = run({"-f", "csv", "-e", e.eps, "-m", "2", edges});
+        EXPECT_EQ(r.status, 0) << e.eps;
+        std::string want = *e.which ? std::string("velmora: eps = ") + e.eps + ": " + e.which +
+                                          " pair of the 3 points is within eps, so the statistics are not defined\n"
+                                    : "";
+        EXPECT_EQ(r.err, want) << e.eps;
+    }
+    unlink(edges.c_str());
     Ran c = run({"-f", "csv", "-e", "100", "-m", "3", file});
     Ran j = run({"-f", "json", "-e", "100", "-m", "3", file});
     unlink(file.c_str());

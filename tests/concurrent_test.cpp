@@ -1,8 +1,11 @@
 /* Calls at the same time on workspaces of their own, each call itself on
  * several threads where its settings allow: the numbers of the same calls
  * made one at a time, bit for bit. */
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <latch>
 #include <string>
 #include <thread>
@@ -126,4 +129,160 @@ TEST(Concurrent, SeparateWorkspacesGiveTheSingleCallNumbers)
     for (std::size_t s = 1; s < settings.size(); s++)
         for (std::size_t j = 0; j < count; j++)
             expectsame(want[s][j], want[0][j], jobs[j].M, "settings " + std::to_string(s) + " job " + std::to_string(j));
+}
+
+namespace {
+
+/* The threads of this process now (after one thread made and joined,
+ * so that a sanitizer's own thread, made with the first, is counted). */
+int threadsnow()
+{
+    static bool warm = (std::thread([] {}).join(), true);
+    (void)warm;
+    int count = 0;
+    if (DIR *d = opendir("/proc/self/task")) {
+        while (dirent *e = readdir(d))
+            count += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return count;
+}
+
+/* Threads that have ended leave /proc a moment after their join. */
+bool threadsfallto(int want)
+{
+    for (int k = 0; k < 200 && threadsnow() > want; k++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return threadsnow() <= want;
+}
+
+fkcsettings kept(int threads)
+{
+    fkcsettings s = shape(7, 3, 1, threads);
+    s.keepthreads = 1;
+    return s;
+}
+
+const std::vector<Job> &keptjobs()
+{
+    static const std::vector<Job> jobs = {
+        {normalseries(31, 300), 5, 0.5}, {tiedseries(32, 211), 16, 0.5}, {normalseries(33, 90), 2, 1.0},
+        {normalseries(34, 300), 9, 1.5}, {tiedseries(35, 64), 3, 0.0},
+    };
+    return jobs;
+}
+
+} // namespace
+
+/* A workspace that keeps its threads: many calls of changing sizes on the
+ * same few threads, made once, with the numbers of calls whose threads
+ * are their own; freeall and the workspace's release end the threads. */
+TEST(Concurrent, KeptThreadsServeManyCalls)
+{
+    const std::vector<Job> &jobs = keptjobs();
+    std::vector<Result> want;
+    {
+        Work own(shape(7, 3, 1, 4));
+        for (const Job &j : jobs)
+            want.push_back(runjob(own, j));
+    }
+    int before = threadsnow();
+    fkcsettings four = kept(4);
+    int others = fkcthreads(&four) - 1;
+    Work w(four);
+    for (int call = 0; call < 300; call++) {
+        std::size_t j = static_cast<std::size_t>(call * 7) % jobs.size();
+        expectsame(runjob(w, jobs[j]), want[j], jobs[j].M, "call " + std::to_string(call));
+        ASSERT_LE(threadsnow(), before + others) << "call " << call;
+    }
+    EXPECT_EQ(threadsnow(), before + others);
+    freeall(w);
+    EXPECT_TRUE(threadsfallto(before)) << threadsnow() << " threads, " << before << " before";
+    expectsame(runjob(w, jobs[0]), want[0], jobs[0].M, "after freeall");
+    workspace_free(w.w);
+    w.w = nullptr;
+    EXPECT_TRUE(threadsfallto(before)) << threadsnow() << " threads, " << before << " before";
+}
+
+/* A workspace freed while its kept threads wait, and two such workspaces
+ * at work at once, each on its own threads. */
+TEST(Concurrent, KeptThreadsOfTwoWorkspaces)
+{
+    const std::vector<Job> &jobs = keptjobs();
+    std::vector<Result> want;
+    {
+        Work own;
+        for (const Job &j : jobs)
+            want.push_back(runjob(own, j));
+    }
+    int before = threadsnow();
+    {
+        Work idle(kept(3));
+        runjob(idle, jobs[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); /* its threads asleep */
+    }
+    EXPECT_TRUE(threadsfallto(before));
+    std::vector<std::vector<Result>> got(2, std::vector<Result>(40));
+    std::latch start(2);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 2; c++)
+        callers.emplace_back([&, c] {
+            Work w(kept(2 + c));
+            start.arrive_and_wait();
+            for (std::size_t r = 0; r < got[c].size(); r++)
+                got[c][r] = runjob(w, jobs[(r + c) % jobs.size()]);
+        });
+    for (std::thread &t : callers)
+        t.join();
+    for (int c = 0; c < 2; c++)
+        for (std::size_t r = 0; r < got[c].size(); r++) {
+            std::size_t j = (r + c) % jobs.size();
+            expectsame(got[c][r], want[j], jobs[j].M, "workspace " + std::to_string(c) + " call " + std::to_string(r));
+        }
+    EXPECT_TRUE(threadsfallto(before));
+}
+
+namespace {
+
+/* Parts that each wait, a while at most, until every part has begun. */
+struct meeting {
+    int slots;
+    std::atomic<int> arrived{0};
+    std::atomic<int> ran[8] = {};
+    std::atomic<int> together{1};
+};
+
+void meet(void *arg, int slot)
+{
+    meeting *m = static_cast<meeting *>(arg);
+    m->ran[slot].fetch_add(1);
+    m->arrived.fetch_add(1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m->arrived.load() < m->slots)
+        if (std::chrono::steady_clock::now() > until) {
+            m->together.store(0);
+            return;
+        }
+}
+
+} // namespace
+
+/* fkcparts: every slot once, all at the same time, on kept threads and on
+ * threads of the call's own, capped by the settings. */
+TEST(Concurrent, PartsRunOnceEachAndAtOnce)
+{
+    for (int keep : {0, 1}) {
+        fkcsettings s{};
+        s.threads = 4;
+        s.keepthreads = keep;
+        Work w(s);
+        for (int round = 0; round < 3; round++) {
+            meeting m;
+            m.slots = fkcthreads(&s);
+            fkcparts(w, 6, meet, &m);
+            EXPECT_TRUE(m.together.load()) << "keep " << keep;
+            for (int slot = 0; slot < 8; slot++)
+                EXPECT_EQ(m.ran[slot].load(), slot < m.slots ? 1 : 0) << "keep " << keep << " slot " << slot;
+        }
+    }
 }

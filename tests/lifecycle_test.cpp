@@ -1,6 +1,9 @@
 /* The module's life across calls: lengths that change, release and reuse,
- * an integer eps. */
+ * an integer eps, and no thread left behind a call. */
+#include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "module.h"
 #include "oracle.h"
@@ -54,6 +57,36 @@ TEST(Lifecycle, ReleaseAndCallAgain)
     mod.release();
     expectsame(w(mod, y, 3, 1.0), oracle_bds(y, 3, 1.0));
     mod.release();
+}
+
+/* The threads of this process now (after one thread made and joined,
+ * so that a sanitizer's own thread, made with the first, is counted). */
+static int threadsnow()
+{
+    static bool warm = (std::thread([] {}).join(), true);
+    (void)warm;
+    int count = 0;
+    if (DIR *d = opendir("/proc/self/task")) {
+        while (dirent *e = readdir(d))
+            count += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return count;
+}
+
+/* The interpreter may unload the module without BdsFree_C: a call that
+ * earns every thread leaves none behind it, and neither does the call
+ * after BdsFree_C. */
+TEST(Lifecycle, NoThreadOutlivesACall)
+{
+    Module mod;
+    std::vector<double> x = normalseries(9, 6000);
+    int before = threadsnow();
+    std::vector<double> first = w(mod, x, 16, 1.0);
+    EXPECT_EQ(threadsnow(), before);
+    mod.release();
+    expectsame(w(mod, x, 16, 1.0), first);
+    EXPECT_EQ(threadsnow(), before);
 }
 
 TEST(Lifecycle, MOfOneGivesEmptyRow)

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -92,6 +95,7 @@ Outcome permute(const std::vector<double> &x, int M, const std::vector<double> &
     job.B = B;
     job.seed = seed;
     job.threads = threads;
+    job.allthreads = true;
     job.stop = stop;
     job.progress = [&](std::int64_t done) {
         std::int64_t seen = most.load();
@@ -158,6 +162,7 @@ TEST(Permute, AnyThreadCountGivesTheSequentialPValues)
         {normalseries(54, 50), 5, {0.8, -1.0}, 2, 0},
         {normalseries(55, 40), 3, {0.9}, 0, 5},
         {{0.5}, 2, {1.0}, 4, 3},
+        {normalseries(58, 30), 3, {0.7}, 3000, 21}, /* the ring of reorderings turned many times */
     };
     for (const Case &cs : cases) {
         ownedwork w;
@@ -239,4 +244,24 @@ TEST(Permute, StopFlagEndsTheRun)
             }
         }
     }
+}
+
+/* Reorderings whose tests take a microsecond or so are not worth a
+ * second thread: the run's tests all come from one, whatever the cap. */
+TEST(Permute, ShortReorderingsUseOneThread)
+{
+    std::vector<double> x = normalseries(59, 20);
+    std::vector<double> eps = {0.5};
+    Work w;
+    std::vector<double> w0 = testw(w, x, 2, eps);
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    permjob job{x.data(), 20, 2, eps.data(), 1, w0.data(), 200, 3, 0, nullptr, [&](std::int64_t) {
+                    std::lock_guard<std::mutex> hold(lock);
+                    seen.insert(std::this_thread::get_id());
+                }};
+    std::vector<double> perm;
+    ASSERT_TRUE(permpvalues(job, &perm));
+    EXPECT_EQ(seen.size(), 1u);
+    expectsame(perm, sequential(reorderedw(x, 2, eps, 200, 3), w0), "one thread");
 }

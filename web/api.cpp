@@ -103,8 +103,8 @@ pageoutcome run(page *p, const request &q)
         p->text[NOTES] = r.note + "\n";
     r.note.clear();
     p->text[TABLE] = written(r, Format::table);
-    for (double e : res.eps) {
-        std::string note = degenerate(x, res.N, e);
+    for (std::size_t e = 0; e < res.eps.size(); e++) {
+        std::string note = degenerate(res.c1[e], res.N, res.eps[e]);
         if (!note.empty())
             p->text[NOTES] += note + "\n";
     }

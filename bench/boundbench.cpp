@@ -10,7 +10,9 @@
  *                threads taken to scale as the AND loop does.
  * Nothing is charged for tiles, warm-up rows, thread start, join or
  * waiting.  The core is fkccount in-process (the profiled copy of the
- * routines for its stages), medians of interleaved rounds.
+ * routines for its stages), medians of interleaved rounds, on workspaces
+ * that keep their threads as the front ends' do (made before timing); a
+ * line more shows the module's form, threads made and joined per call.
  *
  *   velmora_boundbench                n = 30,000 (one thread, all) and 250,000 (all), M = 16, eps = sd,
  *                                     then the whole program at n = 30,000 against its memory floor
@@ -164,33 +166,45 @@ void printstages(const char *name, const stages &core, const stages &b)
     std::printf("\n");
 }
 
-fkcsettings settings(const options &o, int threads)
+fkcsettings settings(const options &o, int threads, bool keep)
 {
     fkcsettings set{};
     set.threads = threads;
     set.kern = o.kern;
+    set.keepthreads = keep;
     return set;
 }
 
+/* The workspaces of one size: one thread and all, threads kept, and all
+ * with threads of each call's own. */
+struct works {
+    ownedwork one, all, percall;
+    explicit works(const options &o)
+        : one(settings(o, 1, true)), all(settings(o, 0, true)), percall(settings(o, 0, false))
+    {
+    }
+};
+
 /* Per-round figures of one size. */
 struct rounds {
-    std::vector<stages> core1, coreall;
+    std::vector<stages> core1, coreall, percall;
     std::vector<double> serial1;
     std::vector<std::vector<loopspeed>> loops;
 };
 
 /* Interleaved rounds of the core on one thread (when asked) and on all,
  * the bound's serial step and the loops. */
-void measure(const options &o, const std::vector<double> &x, double eps, bool onethread, workspace *w1,
-             workspace *wall, rounds *r)
+void measure(const options &o, const std::vector<double> &x, double eps, bool onethread, const works &w,
+             rounds *r)
 {
     int n = static_cast<int>(x.size());
     serialstep ser;
     fkccounts counts;
     for (int k = 0; k < o.rounds; k++) {
         if (onethread)
-            r->core1.push_back(corecall(w1, x, eps, &counts));
-        r->coreall.push_back(corecall(wall, x, eps, &counts));
+            r->core1.push_back(corecall(w.one, x, eps, &counts));
+        r->coreall.push_back(corecall(w.all, x, eps, &counts));
+        r->percall.push_back(corecall(w.percall, x, eps, &counts));
         auto b = clk::now();
         runserial(&ser, x.data(), n, n - M + 1, eps);
         r->serial1.push_back(since(b));
@@ -211,17 +225,22 @@ bool sizecase(const options &o, int n, bool onethread)
     auto a = clk::now();
     survival s = survive(x, M, eps, all);
     std::printf("(definition counts on %d threads: %.1f s)\n", all, since(a));
-    ownedwork w1(settings(o, 1)), wall(settings(o, 0));
-    int threads = fkcthreads(workspace_settings(wall));
-    fkccounts counts;
+    works w(o);
+    int threads = fkcthreads(workspace_settings(w.all));
+    fkccounts counts, percall;
     serialstep ser;
     std::int64_t s1 = runserial(&ser, x.data(), n, N, eps);
-    fkccount(wall, x.data(), n, M, M - 1, eps, &counts); /* makes the arrays */
-    if (onethread)
-        fkccount(w1, x.data(), n, M, M - 1, eps, &counts);
-    bool same = printsurvival(s, counts, s1) && std::is_sorted(ser.value.begin(), ser.value.end());
+    /* makes the arrays, and the kept threads */
+    fkccount(w.percall, x.data(), n, M, M - 1, eps, &percall);
+    fkccount(w.all, x.data(), n, M, M - 1, eps, &counts);
+    bool same = printsurvival(s, counts, s1) && std::is_sorted(ser.value.begin(), ser.value.end()) &&
+                std::memcmp(&counts, &percall, sizeof counts) == 0;
+    if (onethread) {
+        fkccount(w.one, x.data(), n, M, M - 1, eps, &percall);
+        same = same && std::memcmp(&counts, &percall, sizeof counts) == 0;
+    }
     rounds r;
-    measure(o, x, eps, onethread, w1, wall, &r);
+    measure(o, x, eps, onethread, w, &r);
     loopspeed med[LOOP_COUNT];
     printloops(r.loops, all, med);
     double ser1 = median(r.serial1);
@@ -234,7 +253,10 @@ bool sizecase(const options &o, int n, bool onethread)
         printstages(name, medians(r.core1), bound(N, s, ser1, med, 1));
     }
     std::snprintf(name, sizeof name, "%dk, %d threads", n / 1000, threads);
-    printstages(name, medians(r.coreall), bound(N, s, ser1, med, threads));
+    stages b = bound(N, s, ser1, med, threads);
+    printstages(name, medians(r.coreall), b);
+    std::snprintf(name, sizeof name, "  threads per call");
+    printstages(name, medians(r.percall), b);
     std::fflush(stdout);
     return same;
 }

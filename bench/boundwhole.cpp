@@ -63,7 +63,7 @@ void wholeprogram(int n, int M, int rounds, const kernels *forced)
         std::printf("  (the program runs on the processor's own kernel set, not the forced one)\n");
 }
 
-/* fkccount at n = 30,000 on one thread and on all, medians of `rounds`. */
+/* fkccount at n = 30,000 on one thread and on all, threads kept, medians of `rounds`. */
 static void busycore(int M, int rounds, const kernels *kern)
 {
     int n = 30000;
@@ -72,9 +72,12 @@ static void busycore(int M, int rounds, const kernels *kern)
     fkcsettings single{}, every{};
     single.threads = 1;
     single.kern = every.kern = kern;
+    single.keepthreads = every.keepthreads = 1; /* as the front ends keep them */
     ownedwork w1(single), wall(every);
     std::vector<double> one, all;
     fkccounts c;
+    fkccount(w1, x.data(), n, M, M - 1, eps, &c); /* the arrays and threads made before timing */
+    fkccount(wall, x.data(), n, M, M - 1, eps, &c);
     for (int r = 0; r < rounds; r++) {
         auto a = clk::now();
         fkccount(w1, x.data(), n, M, M - 1, eps, &c);

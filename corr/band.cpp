@@ -8,10 +8,13 @@
  * higher dimensions of the row.
  *
  * The triangle of rows 0 ... N - 1 is cut into tiles of a few hundred
- * words by a few hundred rows; each tile warms its own ring with maxm - 1
- * rows and needs nothing from any other tile, so threads take tiles as
- * they come free, and add integer counts: the sums are the same for any
- * number of threads and any order.
+ * words by a few hundred rows, and the tiles into columns of a few tiles
+ * one above the other (the same words of later rows).  Each column warms
+ * its ring with maxm - 1 rows once, at its top: a tile's last rows are
+ * the next tile's first ones, so its ring carries on.  A column needs
+ * nothing from any other, so threads take columns as they come free, and
+ * add integer counts: the sums are the same for any number of threads
+ * and any order.
  */
 #include "band.h"
 
@@ -38,11 +41,13 @@ struct queue {
     const sweep *s;
     const dimension1 *d;
     dim1sums *sums;
+    /* the work in columns: `rows` rows (a few tiles' rows) over one
+     * tile's words; `blocks` blocks of such rows hold `columns` of them */
     int blocks, rows;
-    std::int64_t tiles;
-    std::atomic<std::int64_t> next; /* the next tile after the kept ones */
+    std::int64_t columns;
+    std::atomic<std::int64_t> next; /* the next column after the kept ones */
     int slots;
-    std::atomic<int> kept[MAXSLOTS]; /* kept[s]: tile s taken */
+    std::atomic<int> kept[MAXSLOTS]; /* kept[s]: column s taken */
     std::atomic<int> stopped;
     /* dimension 1 in stages, each begun when the one before has ended */
     stage stages[MAXSTAGES];
@@ -53,8 +58,12 @@ struct queue {
     dim1sums parts[SPLITPER * MAXSLOTS];
 };
 
-/* Rows [i0, i1) over words u0 ... of one tile, counts added into t. */
-static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, std::int64_t *t)
+/* Rows [i0, i1) over words u0 ... of one tile, counts added into t.  The
+ * tile above it in its column, if `warm` is false, left rows i0 ... i0 +
+ * maxm - 2 in the ring, each over as many words as this tile reads of it
+ * or more; false when the tile's rows end before i1, and with them the
+ * column. */
+static bool dotile(const sweep *s, int i0, int i1, int u0, bool warm, std::uint16_t *ring, std::int64_t *t)
 {
     const dimension1 *d = s->d;
     const workspace *w = d->w;
@@ -70,13 +79,14 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
         if (count > 0)
             makerow(d, r, u0, count, slot(r));
     };
-    for (int r = i0; r < i0 + M - 1; r++)
-        make(r);
+    if (warm)
+        for (int r = i0; r < i0 + M - 1; r++)
+            make(r);
     for (int i = i0; i < i1; i++) {
         make(i + M - 1);
         int words = rowwords(n, i);
         if (words <= u0)
-            break; /* every later row is as short or shorter */
+            return false; /* every later row is as short or shorter */
         int count = std::min(u1, words) - u0;
         /* ring row i serves no row after i: it is masked and raised in place */
         std::uint16_t *acc = slot(i);
@@ -107,6 +117,7 @@ static void dotile(const sweep *s, int i0, int i1, int u0, std::uint16_t *ring, 
         }
         kern->raiserow(acc, next, dims, count, s->count1, t);
     }
+    return true;
 }
 
 /* Points from which the sort and the windows are shared by the threads:
@@ -219,18 +230,6 @@ static void runstages(queue *q)
     gate_until(&q->ready, q->nstages);
 }
 
-/* Tile `tile`'s rows and words, into t. */
-static void runtile(const queue *q, std::int64_t tile, std::uint16_t *ring, std::int64_t *t)
-{
-    const sweep *s = q->s;
-    const workspace *w = s->d->w;
-    const std::int64_t *starts = w->tilestart;
-    int b = static_cast<int>(std::upper_bound(starts, starts + q->blocks + 1, tile) - starts) - 1;
-    int i0 = s->r0 + b * q->rows, i1 = std::min(s->r1, i0 + q->rows);
-    int u0 = static_cast<int>(tile - starts[b]) * tilewords(w);
-    dotile(s, i0, i1, u0, ring, t);
-}
-
 static bool stopping(queue *q)
 {
     const std::atomic<int> *stop = q->s->d->w->set.stop;
@@ -241,19 +240,39 @@ static bool stopping(queue *q)
     return false;
 }
 
-/* The next tile for a slot: first the one kept for it (tile `slot`), so
- * that no slot goes without, then the rest in order as they come free,
- * then any kept tile whose slot has not taken it; -1 when none is left. */
-static std::int64_t nexttile(queue *q, int slot, bool *first)
+/* Column `column`'s tiles from the top down, into t; the stop flag is
+ * read between them. */
+static void runcolumn(queue *q, std::int64_t column, std::uint16_t *ring, std::int64_t *t)
+{
+    const sweep *s = q->s;
+    const workspace *w = s->d->w;
+    const std::int64_t *starts = w->tilestart;
+    int b = static_cast<int>(std::upper_bound(starts, starts + q->blocks + 1, column) - starts) - 1;
+    int i0 = s->r0 + b * q->rows;
+    int i1 = static_cast<int>(std::min<std::int64_t>(s->r1, static_cast<std::int64_t>(i0) + q->rows));
+    int u0 = static_cast<int>(column - starts[b]) * tilewords(w);
+    for (std::int64_t j = i0; j < i1; j += tilerows(w)) {
+        if (j > i0 && stopping(q))
+            return;
+        int end = static_cast<int>(std::min<std::int64_t>(i1, j + tilerows(w)));
+        if (!dotile(s, static_cast<int>(j), end, u0, j == i0, ring, t))
+            return;
+    }
+}
+
+/* The next column for a slot: first the one kept for it (column `slot`),
+ * so that no slot goes without, then the rest in order as they come free,
+ * then any kept column whose slot has not taken it; -1 when none is left. */
+static std::int64_t nextcolumn(queue *q, int slot, bool *first)
 {
     if (*first) {
         *first = false;
         if (!q->kept[slot].exchange(1, std::memory_order_relaxed))
             return slot;
     }
-    std::int64_t tile = q->next.fetch_add(1, std::memory_order_relaxed);
-    if (tile < q->tiles)
-        return tile;
+    std::int64_t column = q->next.fetch_add(1, std::memory_order_relaxed);
+    if (column < q->columns)
+        return column;
     for (int k = 0; k < q->slots; k++)
         if (!q->kept[k].load(std::memory_order_relaxed) && !q->kept[k].exchange(1, std::memory_order_relaxed))
             return k;
@@ -271,10 +290,10 @@ static void part(void *arg, int slotno)
     for (;;) {
         if (stopping(q))
             break;
-        std::int64_t tile = nexttile(q, slotno, &first);
-        if (tile < 0)
+        std::int64_t column = nextcolumn(q, slotno, &first);
+        if (column < 0)
             break;
-        runtile(q, tile, ring, t);
+        runcolumn(q, column, ring, t);
     }
     std::int64_t *out = w->counts + static_cast<std::ptrdiff_t>(slotno) * RINGROWS;
     for (int m = 0; m < RINGROWS; m++)
@@ -294,6 +313,23 @@ int callthreads(const workspace *w, int rows, int N, int maxm)
     return want < limit ? static_cast<int>(want) : limit;
 }
 
+/* Columns per slot that a sweep aims at: enough for the threads to end
+ * close together, few enough that warming the rings costs little. */
+constexpr int COLUMNSPER = 8;
+
+/* The rows of a column for `slots` threads: as many tiles' rows as keep
+ * COLUMNSPER columns a slot, at least one tile's, at most the sweep's. */
+static int columnrows(const sweep *s, int slots)
+{
+    const workspace *w = s->d->w;
+    int rows = s->r1 - s->r0, blocks = rowblocks(w, rows);
+    std::int64_t tiles = 0;
+    for (int b = 0; b < blocks; b++)
+        tiles += (rowwords(s->d->n, s->r0 + b * tilerows(w)) - 1) / tilewords(w) + 1;
+    std::int64_t per = std::max<std::int64_t>(1, tiles / (static_cast<std::int64_t>(COLUMNSPER) * slots));
+    return static_cast<int>(std::min<std::int64_t>(per * tilerows(w), rows));
+}
+
 bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
 {
     const dimension1 *d = s->d;
@@ -304,21 +340,22 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     q.s = s;
     q.d = d;
     q.sums = sums;
-    q.rows = tilerows(w);
-    q.blocks = rowblocks(w, s->r1 - s->r0);
     q.stopped.store(0, std::memory_order_relaxed);
-    if (q.blocks <= 0 || (s->maxm < 2 && !s->count1)) {
+    if (s->r1 <= s->r0 || (s->maxm < 2 && !s->count1)) {
         dim1run(d, sums);
         return true;
     }
+    /* at most rowblocks(r1 - r0) blocks, as the arrays are made for */
+    q.rows = columnrows(s, slots);
+    q.blocks = (s->r1 - s->r0 - 1) / q.rows + 1;
     w->tilestart[0] = 0;
     for (int b = 0; b < q.blocks; b++) {
         int words = rowwords(d->n, s->r0 + b * q.rows);
         w->tilestart[b + 1] = w->tilestart[b] + (words - 1) / tilewords(w) + 1;
     }
-    q.tiles = w->tilestart[q.blocks];
-    if (slots > q.tiles)
-        slots = static_cast<int>(q.tiles);
+    q.columns = w->tilestart[q.blocks];
+    if (slots > q.columns)
+        slots = static_cast<int>(q.columns);
     makeslots(w, slots);
     /* a slot whose thread could not be made leaves its counts as they are */
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)

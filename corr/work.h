@@ -35,7 +35,8 @@ struct workspace {
     int pointn, rankpad;
     int *lo, *hi;
     std::uint16_t *rankmem;
-    /* the first tile of each row block, `blocks` + 1 of them */
+    /* the first column of each block of the sweep's rows (band.cpp),
+     * `blocks` + 1 of them */
     std::int64_t *tilestart;
     int blockcap;
     /* the threads kept between calls (settings' keepthreads), or null */

@@ -82,6 +82,40 @@ static std::int64_t measuredin(const dimension1 *d, int a, int b, double v)
     return count;
 }
 
+/* Beyond 65,535 points a row's edge buckets hold a few entries outside
+ * its window, whose bits makerow clears; finding them reads the table at
+ * random, so the windows note, per point, which tile columns (mod 64) of
+ * its row hold any: bit c % 64 of word i for row i's tiles of words [c
+ * tw, (c + 1) tw).  Kept in the upper half of the sort's second table,
+ * which is free once the sort has ended (the lower half holds each
+ * entry's g while the windows are summed). */
+static_assert(sizeof(posrec) == 2 * sizeof(std::uint64_t), "the edge notes fill the second table's upper half");
+
+static std::uint64_t *edgenotes(const dimension1 *d)
+{
+    return reinterpret_cast<std::uint64_t *>(d->w->spare) + d->n;
+}
+
+/* The note of row i with window [a, b]: the tile columns of the entries
+ * of its edge buckets outside [a, b] that are pairs of the row. */
+static std::uint64_t edgenote(const dimension1 *d, int i, int a, int b)
+{
+    const posrec *table = d->w->table;
+    std::int64_t span = 15 * static_cast<std::int64_t>(tilewords(d->w));
+    std::uint64_t note = 0;
+    auto add = [&](int q) {
+        std::int64_t p = static_cast<std::int64_t>(table[q].index) - i - 1;
+        if (p >= 0)
+            note |= std::uint64_t{1} << (p / span % 64);
+    };
+    for (int q = a >> d->shift << d->shift; q < a; q++)
+        add(q);
+    int end = static_cast<int>(std::min<std::int64_t>((static_cast<std::int64_t>(b >> d->shift) + 1) << d->shift, d->n));
+    for (int q = b + 1; q < end; q++)
+        add(q);
+    return note;
+}
+
 /* The windows of the sorted entries [r0, r1), their sums into *sum, and
  * each entry's g into g[r] when g is not null. */
 static void windowsof(const dimension1 *d, int r0, int r1, summer *sum, std::int64_t *g)
@@ -91,6 +125,7 @@ static void windowsof(const dimension1 *d, int r0, int r1, summer *sum, std::int
     double eps = d->eps;
     int *lo = d->w->lo, *hi = d->w->hi;
     std::uint16_t *rev = d->w->rankmem + d->w->rankpad;
+    std::uint64_t *notes = edgenotes(d);
     int a = 0, b = -1;
     std::int64_t inwin = 0; /* measured entries in [a, b] */
     if (r0 > 0) {
@@ -119,6 +154,8 @@ static void windowsof(const dimension1 *d, int r0, int r1, summer *sum, std::int
         lo[i] = a;
         hi[i] = b;
         rev[n - 1 - i] = static_cast<std::uint16_t>(r >> d->shift);
+        if (d->shift)
+            notes[i] = edgenote(d, i, a, b);
         std::int64_t here = i < N ? inwin : 0;
         sum->add(here);
         if (g)
@@ -241,6 +278,18 @@ static void clearedge(const dimension1 *d, int r, int u0, int count, int a, int 
     }
 }
 
+/* The edge notes' bits of words [u0, u0 + count) of a row. */
+static std::uint64_t columns(const workspace *w, int u0, int count)
+{
+    int c0 = u0 / tilewords(w), c1 = (u0 + count - 1) / tilewords(w);
+    if (c1 - c0 >= 63)
+        return ~std::uint64_t{0};
+    std::uint64_t bits = 0;
+    for (int c = c0; c <= c1; c++)
+        bits |= std::uint64_t{1} << (c % 64);
+    return bits;
+}
+
 void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out)
 {
     if (r >= d->n) {
@@ -258,7 +307,7 @@ void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out)
      * n - 16 - r - 15u + k */
     const std::uint16_t *rev = w->rankmem + w->rankpad + (d->n - 16 - r - 15 * static_cast<std::int64_t>(u0));
     d->k->rankrow(rev, count, blo, bhi - blo, out);
-    if (d->shift) {
+    if (d->shift && (edgenotes(d)[r] & columns(w, u0, count))) {
         std::int64_t bucketend = (static_cast<std::int64_t>(bhi) + 1) << d->shift;
         int last = static_cast<int>(std::min<std::int64_t>(bucketend - 1, d->n - 1));
         clearedge(d, r, u0, count, static_cast<int>(blo << d->shift), lo - 1, out);

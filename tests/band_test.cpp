@@ -170,6 +170,48 @@ TEST(Band, BucketedRanksGiveExactRows)
     }
 }
 
+/* Rows [r0, r1)'s pair counts t[1] ... t[M] from the definition, j < N. */
+static std::vector<std::int64_t> definitionrows(const std::vector<double> &x, int M, double eps, int r0, int r1)
+{
+    int N = static_cast<int>(x.size()) - M + 1;
+    std::vector<std::int64_t> t(M + 1, 0);
+    for (int i = r0; i < r1; i++)
+        for (int j = i + 1; j < N; j++)
+            for (int m = 1; m <= M && std::fabs(x[i + m - 1] - x[j + m - 1]) <= eps; m++)
+                t[m]++;
+    return t;
+}
+
+/* The edge buckets' members outside a window, cleared only in the tiles
+ * that hold them: narrow tiles put a row's words in hundreds of tile
+ * columns, more than the 64 that the windows note them by.  Row ranges'
+ * counts against the definition, on distinct values and on ties. */
+TEST(Band, BucketedRanksOnNarrowTiles)
+{
+    struct Case {
+        std::vector<double> x;
+        double eps;
+    } cases[] = {{normalseries(15, 70001), 0.05}, {tiedseries(16, 70001), 0.5}};
+    struct Tile {
+        int rows, words;
+    } tiles[] = {{5, 1}, {7, 16}, {0, 0}};
+    const int M = 3;
+    for (const Case &cs : cases) {
+        int n = static_cast<int>(cs.x.size()), N = n - M + 1;
+        for (int r0 : {0, n / 2, N - 30}) {
+            std::vector<std::int64_t> want = definitionrows(cs.x, M, cs.eps, r0, r0 + 30);
+            for (const Tile &tile : tiles) {
+                ownedwork w(shape(tile.rows, tile.words, 1, 3));
+                std::int64_t t[MAXDIM + 1];
+                ASSERT_TRUE(fkcrows(w, cs.x.data(), n, M, M - 1, cs.eps, r0, r0 + 30, t));
+                for (int m = 1; m <= M; m++)
+                    EXPECT_EQ(t[m], want[m]) << "rows from " << r0 << " tiles " << tile.rows << "x" << tile.words
+                                             << " m=" << m;
+            }
+        }
+    }
+}
+
 /* From SHAREDFROM points the threads of a call share the sort and the
  * windows: the counts and sums of one thread, for series whose buckets of
  * the sort are even, lopsided (most values equal) or one (all equal), with

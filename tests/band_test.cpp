@@ -197,14 +197,14 @@ TEST(Band, SharedSortAndWindowsGiveTheOneThreadCounts)
         int n = static_cast<int>(cs.x.size());
         fkccounts want;
         {
-            Work w(one);
+            ownedwork w(one);
             ASSERT_TRUE(fkccount(w, cs.x.data(), n, cs.M, cs.M - 1, cs.eps, &want));
         }
         int most = fkcthreads(nullptr);
         for (int threads : {2, 3, 7, most}) {
             if (threads > most)
                 continue;
-            Work w(shape(0, 0, 1, threads));
+            ownedwork w(shape(0, 0, 1, threads));
             fkccounts got;
             ASSERT_TRUE(fkccount(w, cs.x.data(), n, cs.M, cs.M - 1, cs.eps, &got));
             std::string what = "n " + std::to_string(n) + " eps " + std::to_string(cs.eps) + " threads " +

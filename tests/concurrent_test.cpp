@@ -182,14 +182,14 @@ TEST(Concurrent, KeptThreadsServeManyCalls)
     const std::vector<Job> &jobs = keptjobs();
     std::vector<Result> want;
     {
-        Work own(shape(7, 3, 1, 4));
+        ownedwork own(shape(7, 3, 1, 4));
         for (const Job &j : jobs)
             want.push_back(runjob(own, j));
     }
     int before = threadsnow();
     fkcsettings four = kept(4);
     int others = fkcthreads(&four) - 1;
-    Work w(four);
+    ownedwork w(four);
     for (int call = 0; call < 300; call++) {
         std::size_t j = static_cast<std::size_t>(call * 7) % jobs.size();
         expectsame(runjob(w, jobs[j]), want[j], jobs[j].M, "call " + std::to_string(call));
@@ -211,13 +211,13 @@ TEST(Concurrent, KeptThreadsOfTwoWorkspaces)
     const std::vector<Job> &jobs = keptjobs();
     std::vector<Result> want;
     {
-        Work own;
+        ownedwork own;
         for (const Job &j : jobs)
             want.push_back(runjob(own, j));
     }
     int before = threadsnow();
     {
-        Work idle(kept(3));
+        ownedwork idle(kept(3));
         runjob(idle, jobs[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); /* its threads asleep */
     }
@@ -227,7 +227,7 @@ TEST(Concurrent, KeptThreadsOfTwoWorkspaces)
     std::vector<std::thread> callers;
     for (int c = 0; c < 2; c++)
         callers.emplace_back([&, c] {
-            Work w(kept(2 + c));
+            ownedwork w(kept(2 + c));
             start.arrive_and_wait();
             for (std::size_t r = 0; r < got[c].size(); r++)
                 got[c][r] = runjob(w, jobs[(r + c) % jobs.size()]);
@@ -275,7 +275,7 @@ TEST(Concurrent, PartsRunOnceEachAndAtOnce)
         fkcsettings s{};
         s.threads = 4;
         s.keepthreads = keep;
-        Work w(s);
+        ownedwork w(s);
         for (int round = 0; round < 3; round++) {
             meeting m;
             m.slots = fkcthreads(&s);

@@ -252,7 +252,7 @@ TEST(Permute, ShortReorderingsUseOneThread)
 {
     std::vector<double> x = normalseries(59, 20);
     std::vector<double> eps = {0.5};
-    Work w;
+    ownedwork w;
     std::vector<double> w0 = testw(w, x, 2, eps);
     std::mutex lock;
     std::set<std::thread::id> seen;

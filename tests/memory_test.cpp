@@ -20,7 +20,7 @@ static long vmbytes()
     return pages * sysconf(_SC_PAGESIZE);
 }
 
-/* Work arrays that cannot fit: "Out of memory" on stdout, status -1. */
+/* ownedwork arrays that cannot fit: "Out of memory" on stdout, status -1. */
 TEST(OutOfMemory, ArraysThatCannotFitEndTheProcess)
 {
     std::vector<OxValue> args(3);

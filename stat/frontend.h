@@ -127,7 +127,7 @@ enum class bdsoutcome { done, refused, stopped };
 bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
                         std::string *error);
 
-/* How often watchedrun asks, in milliseconds. */
+/* How often watchedrun and watchedplan ask, in milliseconds. */
 constexpr int WATCHMS = 20;
 
 /* bdsreportrun, with interrupted(context) asked from the calling thread
@@ -140,6 +140,13 @@ constexpr int WATCHMS = 20;
  * (std::bad_alloc) is thrown on the calling thread. */
 bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
                       std::string *error, bool (*interrupted)(void *), void *context);
+
+/* bdsplan, watched as watchedrun watches a run (the radius choice by share
+ * of pairs can take seconds): done, refused with a one-line message, or
+ * stopped when interrupted(context) answered true.  A series of fewer than
+ * 1e5 values is planned on the calling thread, unwatched. */
+bdsoutcome watchedplan(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, runplan *out,
+                       std::string *error, bool (*interrupted)(void *), void *context);
 
 /* The threads a run may use at most: every processor this process may run
  * on, capped by the environment's VELMORA_THREADS. */

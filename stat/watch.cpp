@@ -1,10 +1,12 @@
-/* The interruptible run: the work thread and the calling thread's watch. */
+/* The interruptible run and plan: the work on a thread of its own and the
+ * calling thread's watch. */
 #include "frontend.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -15,15 +17,14 @@ namespace {
  * milliseconds: a thread of its own would cost it a good part of that. */
 constexpr double WATCHED = 1e5;
 
-} // namespace
-
-bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
-                      std::string *error, bool (*interrupted)(void *), void *context)
+/* work(stop) on a thread of its own while the calling thread asks
+ * interrupted(context) every WATCHMS and sets *stop when it answers true;
+ * stopped when it did.  Without a thread to spare, work(nullptr) on the
+ * calling thread.  A failure of the work is thrown on the calling thread. */
+bdsoutcome watched(const std::function<bdsoutcome(std::atomic<int> *)> &work, bool (*interrupted)(void *),
+                   void *context)
 {
-    if (static_cast<double>(n) * static_cast<double>(requestcalls(rq)) < WATCHED)
-        return bdsreportrun(x, n, rq, names, out, error);
     std::atomic<int> stop{0};
-    rq.stop = &stop;
     bdsoutcome outcome = bdsoutcome::stopped;
     std::exception_ptr failure;
     std::mutex lock;
@@ -33,7 +34,7 @@ bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argn
     try {
         runner = std::thread([&] {
             try {
-                outcome = bdsreportrun(x, n, rq, names, out, error);
+                outcome = work(&stop);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -42,8 +43,7 @@ bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argn
             ended.notify_one();
         });
     } catch (const std::system_error &) {
-        rq.stop = nullptr; /* no thread to spare: the run unwatched */
-        return bdsreportrun(x, n, rq, names, out, error);
+        return work(nullptr); /* no thread to spare: the work unwatched */
     }
     bool asked = false;
     {
@@ -62,4 +62,41 @@ bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argn
     if (failure)
         std::rethrow_exception(failure);
     return asked ? bdsoutcome::stopped : outcome;
+}
+
+/* bdsplan's answer as an outcome. */
+bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
+                       std::string *error)
+{
+    if (bdsplan(x, n, rq, names, out, error))
+        return bdsoutcome::done;
+    return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
+}
+
+} // namespace
+
+bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
+                      std::string *error, bool (*interrupted)(void *), void *context)
+{
+    if (static_cast<double>(n) * static_cast<double>(requestcalls(rq)) < WATCHED)
+        return bdsreportrun(x, n, rq, names, out, error);
+    return watched(
+        [&](std::atomic<int> *stop) {
+            rq.stop = stop;
+            return bdsreportrun(x, n, rq, names, out, error);
+        },
+        interrupted, context);
+}
+
+bdsoutcome watchedplan(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, runplan *out,
+                       std::string *error, bool (*interrupted)(void *), void *context)
+{
+    if (static_cast<double>(n) < WATCHED)
+        return planoutcome(x, n, rq, names, out, error);
+    return watched(
+        [&](std::atomic<int> *stop) {
+            rq.stop = stop;
+            return planoutcome(x, n, rq, names, out, error);
+        },
+        interrupted, context);
 }

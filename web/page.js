@@ -6,6 +6,8 @@
 'use strict';
 
 const $ = id => document.getElementById(id);
+/* the radius arguments by the core's kind numbers; these and the form's
+ * defaults in index.html are the core's, which a test holds them to */
 const KINDS = ['eps', 'eps_sd', 'eps_pairs', 'eps_range'];
 const SVGNS = 'http://www.w3.org/2000/svg';
 

@@ -1,6 +1,6 @@
 /* What the parts of velmora._core share: the series as the core takes it,
- * the Python names of the arguments, the report as a dict, and the three
- * parts that make the module. */
+ * the Python names of the arguments, the watch for signals, the report as
+ * a dict, and the three parts that make the module. */
 #ifndef VELMORA_PYTHON_BINDING_H
 #define VELMORA_PYTHON_BINDING_H
 
@@ -38,6 +38,12 @@ radiuskind kindof(const std::string &kind);
  * is not one of KINDS). */
 bdsrequest request(double maxdim, const std::string &kind, const std::vector<double> &given, double permutations,
                    double seed);
+
+/* Asked from the calling thread while a run or a plan goes on (the
+ * interrupted of watchedrun and watchedplan): Python's signal handlers
+ * run, and a KeyboardInterrupt (or whatever a handler raises) is left set
+ * for the caller to raise once the work has ended. */
+bool signalled(void *);
 
 /* The report as a dict: the plan's fields (n, max_dim, points, kind,
  * given, eps, permutations, seed, short_series, note), then per radius

@@ -1,5 +1,5 @@
 /* velmora._core's parts of a test that velmora.distributed spreads over a
- * cluster: the plan of a run, the row ranges of equal pair counts, the
+ * cluster: the plan of a run (interruptible), the row ranges of equal pair counts, the
  * counts of a range of rows, the sums of the series, the hit counts of a
  * run of reorderings, and the report from the counts added up.  Each
  * part's checks and messages are the core's; each call has a workspace of
@@ -33,13 +33,16 @@ Plan plan(const Series &series, double maxdim, const std::string &kind, const st
     bdsrequest rq = request(maxdim, kind, given, permutations, seed);
     Plan p{{}, radius};
     std::string error;
-    bool fine;
+    bdsoutcome outcome;
     {
         py::gil_scoped_release unlocked;
-        fine = bdsplan(x.data(), static_cast<std::int64_t>(x.size()), rq, pythonnames(p.radius), &p.plan, &error);
+        outcome = watchedplan(x.data(), static_cast<std::int64_t>(x.size()), rq, pythonnames(p.radius), &p.plan,
+                              &error, signalled, nullptr);
     }
-    if (!fine)
+    if (outcome == bdsoutcome::refused)
         throw py::value_error(error);
+    if (outcome == bdsoutcome::stopped)
+        throw py::error_already_set();
     return p;
 }
 
@@ -138,7 +141,8 @@ void addcluster(py::module_ &mod)
     mod.def("plan", &plan, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
             py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(),
             "plan(x, max_dim, kind, given, permutations, seed, names) -> Plan\n\n"
-            "run's checks and radii without the run.  ValueError as run.");
+            "run's checks and radii without the run.  ValueError and MemoryError as run;\n"
+            "a Ctrl-C while the radii are chosen raises KeyboardInterrupt.");
     mod.def("rowcounts", &rowcounts, py::arg("x"), py::arg("max_dim"), py::arg("eps"), py::arg("r0"),
             py::arg("r1"), py::arg("threads") = 0,
             "rowcounts(x, max_dim, eps, r0, r1, threads=0) -> [t(1), ..., t(max_dim)]\n\n"

@@ -5,15 +5,6 @@
 
 namespace {
 
-/* Asked from the calling thread while a run goes on: Python's signal
- * handlers run, and a KeyboardInterrupt (or whatever a handler raises) is
- * left set for the caller to raise once the run has ended. */
-bool signalled(void *)
-{
-    py::gil_scoped_acquire locked;
-    return PyErr_CheckSignals() != 0;
-}
-
 py::dict run(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
              double permutations, double seed, const Radiusnames &radius)
 {

@@ -77,6 +77,12 @@ bdsrequest request(double maxdim, const std::string &kind, const std::vector<dou
     return rq;
 }
 
+bool signalled(void *)
+{
+    py::gil_scoped_acquire locked;
+    return PyErr_CheckSignals() != 0;
+}
+
 py::dict reportdict(const bdsreport &r, const argnames &names)
 {
     std::size_t R = r.eps.size();

@@ -10,7 +10,8 @@ import time
 
 import pytest
 
-# The child prints "ready" just before the long call, then on
+# The child prints "ready" just before the long call (a test, or the
+# cluster's plan: its radius choice alone), then on
 # KeyboardInterrupt the time it caught it (the system's monotonic clock,
 # which parent and child share), then whether a small
 # test repeated after the interrupt equals the one made before it.
@@ -18,12 +19,17 @@ CHILD = textwrap.dedent("""
     import time
     import numpy as np
     import velmora
+    from velmora import _checks, _core
+
+    def plan(x, m, permutations, eps_pairs):  # the cluster's plan, made before any task is sent
+        return _core.plan(x, m, "pairs", eps_pairs, permutations, 1, _checks.NAMES)
+
     small = np.random.default_rng(3).standard_normal(3000)
     before = velmora.bds_test(small, 5, permutations=20)
     x = np.random.default_rng(4).standard_normal({n})
     print("ready", flush=True)
     try:
-        velmora.bds_test(x, {m}, permutations={b}{radius})
+        {call}(x, {m}, permutations={b}{radius})
         print("finished", flush=True)
     except KeyboardInterrupt:
         print("interrupted", time.monotonic(), flush=True)
@@ -34,14 +40,18 @@ CHILD = textwrap.dedent("""
 """)
 
 
-@pytest.mark.parametrize("n, m, b, radius", [
-    (20_000, 5, 1_000_000, ""),   # between reorderings
-    (2_000_000, 16, 0, ""),       # within one long call, between tiles
+SHARES = "[0.1 + 0.01 * i for i in range(80)]"
+
+
+@pytest.mark.parametrize("n, m, b, radius, call", [
+    (20_000, 5, 1_000_000, "", "velmora.bds_test"),   # between reorderings
+    (2_000_000, 16, 0, "", "velmora.bds_test"),       # within one long call, between tiles
     # while the radii are chosen: some 80 seconds of choosing, a second each
-    (5_000_000, 2, 0, ", eps_pairs=[0.1 + 0.01 * i for i in range(80)]"),
-], ids=["permutations", "one-call", "share-of-pairs"])
-def test_ctrl_c_raises_keyboard_interrupt_and_leaves_the_next_call_unchanged(n, m, b, radius):
-    child = subprocess.Popen([sys.executable, "-c", CHILD.format(n=n, m=m, b=b, radius=radius)],
+    (5_000_000, 2, 0, ", eps_pairs=" + SHARES, "velmora.bds_test"),
+    (5_000_000, 2, 0, ", eps_pairs=" + SHARES, "plan"),
+], ids=["permutations", "one-call", "share-of-pairs", "cluster-plan"])
+def test_ctrl_c_raises_keyboard_interrupt_and_leaves_the_next_call_unchanged(n, m, b, radius, call):
+    child = subprocess.Popen([sys.executable, "-c", CHILD.format(n=n, m=m, b=b, radius=radius, call=call)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         if child.stdout.readline().strip() != "ready":

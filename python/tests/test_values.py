@@ -5,6 +5,7 @@ from __future__ import annotations
 import ast
 import csv
 import inspect
+import re
 import subprocess
 import sys
 import warnings
@@ -257,6 +258,60 @@ def test_signatures_show_the_cores_defaults():
     # the docstrings show the core's numbers
     assert f"{core.MIN_DIM} ... {core.MAX_DIM}" in velmora.bds_test.__doc__
     assert f"about {core.BYTES_PER_POINT} bytes" in velmora.bds.__doc__
+
+
+ROOT = Path(__file__).resolve().parents[2]
+
+
+# What the README and the pages under docs/ state of the core's limits and
+# defaults, each phrase with the fact it states; every phrase is found.
+DOCFACTS = [
+    (r"about (\d+) bytes per point", "BYTES_PER_POINT"),
+    (r"M (?:from|must lie between|an integer from) 1 (?:to|and) (\d+)", "MAX_DIM"),
+    (r"integer from 1 to (\d+)", "MAX_DIM"),
+    (r"(\d+) \.\.\. \d+ \(default", "MIN_DIM"),
+    (r"\d+ \.\.\. (\d+) \(default", "MAX_DIM"),
+    (r"\.\.\. \d+ \(default (\d+)\)", "DEFAULT_MAX_DIM"),
+    (r"default (\d+(?:\.\d+)?)\n", "DEFAULT_SD"),
+    (r"(\d+(?:\.\d+)?) by default\)", "DEFAULT_SD"),
+    (r"the default (\d+(?:\.\d+)?),", "DEFAULT_SD"),
+    (r"--seed S +seed of the reorderings \(default (\d+)", "DEFAULT_SEED"),
+    (r"bds_test\(x, max_dim=(\d+)", "DEFAULT_MAX_DIM"),
+    (r"bds\(x, m = (\d+)", "DEFAULT_MAX_DIM"),
+    (r"distance=(\d+(?:\.\d+)?)\)", "DEFAULT_SD"),
+    (r"eps_sd = (\d+(?:\.\d+)?), eps_pairs", "DEFAULT_SD"),
+    (r"permutations=0, seed=(\d+)\)", "DEFAULT_SEED"),
+    (r"permutations = 0, seed = (\d+)\)", "DEFAULT_SEED"),
+    (r"B from 0 to ([\d,]+)", "MAX_PERMUTATIONS"),
+    (r"seed from 0 to ([\d,]+)", "MAX_SEED"),
+]
+
+
+def test_the_docs_state_the_cores_limits_and_defaults():
+    pages = {page: page.read_text() for page in [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]}
+    for phrase, fact in DOCFACTS:
+        found = [(page.name, v) for page, text in pages.items() for v in re.findall(phrase, text)]
+        assert found, f"no page says {phrase!r}"
+        for page, v in found:
+            assert float(v.replace(",", "")) == getattr(velmora._core, fact), (page, phrase, v, fact)
+
+
+def test_the_page_holds_the_cores_defaults_and_names():
+    core = velmora._core
+    page, script = (ROOT / "web" / "index.html").read_text(), (ROOT / "web" / "page.js").read_text()
+
+    def field(name):
+        return float(re.search(rf'<input id="{name}"[^>]* value="([^"]*)"', page).group(1))
+
+    assert (field("max_dim"), field("radii"), field("seed"), field("permutations")) == \
+        (core.DEFAULT_MAX_DIM, core.DEFAULT_SD, core.DEFAULT_SEED, 0)
+    # the radius menu's values are the core's kinds by number, the first (shown) the default
+    menu = re.search(r'<select id="kind">(.*?)</select>', page, re.S).group(1)
+    kinds = [int(v) for v in re.findall(r'<option value="(\d+)"', menu)]
+    assert sorted(kinds) == list(range(len(core.KINDS))) and core.KINDS[kinds[0]] == core.DEFAULT_KIND
+    # the link's radius parameters are the package's radius arguments, in the core's order
+    names = re.search(r"const KINDS = \[([^\]]*)\];", script).group(1)
+    assert tuple(re.findall(r"'([a-z_]+)'", names)) == core.RADIUS_NAMES
 
 
 def test_imports_without_docstrings():

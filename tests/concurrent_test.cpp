@@ -1,7 +1,6 @@
 /* Calls at the same time on workspaces of their own, each call itself on
  * several threads where its settings allow: the numbers of the same calls
  * made one at a time, bit for bit. */
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "capture.h"
 #include "hooks.h"
 #include "series.h"
+#include "threadcount.h"
 
 namespace {
 
@@ -132,21 +132,6 @@ TEST(Concurrent, SeparateWorkspacesGiveTheSingleCallNumbers)
 }
 
 namespace {
-
-/* The threads of this process now (after one thread made and joined,
- * so that a sanitizer's own thread, made with the first, is counted). */
-int threadsnow()
-{
-    static bool warm = (std::thread([] {}).join(), true);
-    (void)warm;
-    int count = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            count += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return count;
-}
 
 /* Threads that have ended leave /proc a moment after their join. */
 bool threadsfallto(int want)

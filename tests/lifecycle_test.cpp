@@ -1,6 +1,5 @@
 /* The module's life across calls: lengths that change, release and reuse,
  * an integer eps, and no thread left behind a call. */
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -8,6 +7,7 @@
 #include "module.h"
 #include "oracle.h"
 #include "series.h"
+#include "threadcount.h"
 
 static std::vector<double> w(Module &mod, const std::vector<double> &x, int M, double eps)
 {
@@ -57,21 +57,6 @@ TEST(Lifecycle, ReleaseAndCallAgain)
     mod.release();
     expectsame(w(mod, y, 3, 1.0), oracle_bds(y, 3, 1.0));
     mod.release();
-}
-
-/* The threads of this process now (after one thread made and joined,
- * so that a sanitizer's own thread, made with the first, is counted). */
-static int threadsnow()
-{
-    static bool warm = (std::thread([] {}).join(), true);
-    (void)warm;
-    int count = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            count += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return count;
 }
 
 /* The interpreter may unload the module without BdsFree_C: a call that

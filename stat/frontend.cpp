@@ -206,12 +206,20 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
     return true;
 }
 
+bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
+                       std::string *error)
+{
+    if (bdsplan(x, n, rq, names, out, error))
+        return bdsoutcome::done;
+    return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
+}
+
 bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
                         std::string *error)
 {
     bdsreport r;
-    if (!bdsplan(x, n, rq, names, &r, error))
-        return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
+    if (bdsoutcome planned = planoutcome(x, n, rq, names, &r, error); planned != bdsoutcome::done)
+        return planned;
     int count = static_cast<int>(n), M = r.M;
     fkcsettings set = capped(rq.threads, rq.stop);
     set.keepthreads = 1; /* every test of the run on the same threads */

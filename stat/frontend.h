@@ -121,6 +121,11 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
 
 enum class bdsoutcome { done, refused, stopped };
 
+/* bdsplan as an outcome: done, refused, or stopped when the request's
+ * stop flag was set. */
+bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
+                       std::string *error);
+
 /* The run on x[0 ... n - 1]: refused with a one-line message in *error
  * (and *out untouched) when the request or the series breaks a rule;
  * stopped when the request's flag was set. */

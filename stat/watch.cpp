@@ -64,15 +64,6 @@ bdsoutcome watched(const std::function<bdsoutcome(std::atomic<int> *)> &work, bo
     return asked ? bdsoutcome::stopped : outcome;
 }
 
-/* bdsplan's answer as an outcome. */
-bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
-                       std::string *error)
-{
-    if (bdsplan(x, n, rq, names, out, error))
-        return bdsoutcome::done;
-    return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
-}
-
 } // namespace
 
 bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,

@@ -16,6 +16,7 @@
  *
  *   velmora_boundbench                n = 30,000 (one thread, all) and 250,000 (all), M = 16, eps = sd,
  *                                     then the whole program at n = 30,000 against its memory floor
+ *                                     and at n = 5,000 beside a run that only starts
  *   velmora_boundbench --quick        n = 30,000 only
  *   velmora_boundbench --kernels SET  the core on that kernel set (portable, popcnt, avx2, ...)
  *   velmora_boundbench --busy         as many busy processes as processors: one thread against all
@@ -332,5 +333,6 @@ int main(int argc, char **argv)
     if (!o.quick)
         same = sizecase(o, 250000, false) && same;
     wholeprogram(30000, M, o.rounds, o.kern);
+    smallprogram(o.rounds);
     return same ? 0 : 1;
 }

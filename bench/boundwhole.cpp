@@ -63,6 +63,25 @@ void wholeprogram(int n, int M, int rounds, const kernels *forced)
         std::printf("  (the program runs on the processor's own kernel set, not the forced one)\n");
 }
 
+/* The program at n = 5,000, M = 16, as a process run once per series:
+ * its time, and beside it a run that only starts and ends (--version). */
+void smallprogram(int rounds)
+{
+    int n = 5000;
+    std::string file = writeseries(normalseries(20261224 + n, n));
+    if (file.empty())
+        return;
+    std::vector<double> run, start;
+    for (int r = 0; r < 2 * rounds; r++) {
+        run.push_back(runprogram(VELMORA_PROGRAM, {"-m", "16", "-s", "1", file}));
+        start.push_back(runprogram(VELMORA_PROGRAM, {"--version"}));
+    }
+    unlink(file.c_str());
+    std::printf("  velmora at n = %d, M = 16: %.2f ms a process, of which %.2f ms starting and ending it "
+                "(--version; medians of %d)\n",
+                n, median(run) * 1e3, median(start) * 1e3, 2 * rounds);
+}
+
 /* fkccount at n = 30,000 on one thread and on all, threads kept, medians of `rounds`. */
 static void busycore(int M, int rounds, const kernels *kern)
 {

@@ -11,6 +11,10 @@ struct kernels;
  * program does not use. */
 void wholeprogram(int n, int M, int rounds, const kernels *forced);
 
+/* The program at n = 5,000, M = 16, against a run of it that only starts
+ * and ends, medians of 2 * `rounds`. */
+void smallprogram(int rounds);
+
 /* As many spinning processes as processors, then fkccount at n = 30,000
  * (on kernel set `kern`, null: the processor's) and the program's
  * permutations at n = 200 and 10,000, each on one thread and on all. */

@@ -5,6 +5,7 @@
  *
  *   velmora_permbench   n = 10,000, M = 16, B = 999 and n = 500, M = 5, B = 9,999
  */
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -32,13 +33,20 @@ static double timed(const std::vector<double> &x, int M, double eps, std::int64_
     return std::chrono::duration<double>(clk::now() - t0).count();
 }
 
+/* Medians of three runs on one thread and on all, interleaved. */
 static void row(int n, int M, double mult, std::int64_t B)
 {
     std::vector<double> x = normalseries(20261222 + n, n);
     double eps = mult * samplesd(x.data(), n);
     std::vector<double> one, all;
-    double t1 = timed(x, M, eps, B, 1, &one);
-    double tall = timed(x, M, eps, B, 0, &all);
+    double ones[3], alls[3];
+    for (int r = 0; r < 3; r++) {
+        ones[r] = timed(x, M, eps, B, 1, &one);
+        alls[r] = timed(x, M, eps, B, 0, &all);
+    }
+    std::sort(ones, ones + 3);
+    std::sort(alls, alls + 3);
+    double t1 = ones[1], tall = alls[1];
     int cores = fkcthreads(nullptr);
     std::printf("%7d %3d %5.1f %6lld %4d %9.3f %9.3f %7.2f %6.2f %8.1f %s\n", n, M, mult, static_cast<long long>(B),
                 cores, t1, tall, t1 / tall, t1 / tall / cores, static_cast<double>(BYTESPERPOINT) * n * cores / 1e6,
@@ -48,7 +56,7 @@ static void row(int n, int M, double mult, std::int64_t B)
 
 int main()
 {
-    std::printf("permutation p-values: seconds on 1 thread and on all; x = speed-up, share = x / threads;\n"
+    std::printf("permutation p-values: seconds on 1 thread and on all (medians of 3); x = speed-up, share = x / threads;\n"
                 "MB = the workspaces of all threads at about %d bytes a point each; p = the p-values on\n"
                 "one thread and on all compared bit for bit\n",
                 BYTESPERPOINT);

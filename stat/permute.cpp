@@ -22,6 +22,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -58,6 +59,21 @@ void applyswaps(double *y, int n, const std::uint32_t *j)
         std::swap(y[i - 1], y[j[n - i]]);
 }
 
+/* Takes the run's lock, which is held for a few bookkeeping steps at a
+ * time: a short spin first, so that a thread that finds it taken is
+ * seldom put to sleep and woken for so little. */
+void relock(std::unique_lock<std::mutex> &hold)
+{
+    for (int k = 0; k < 64; k++) {
+        if (hold.try_lock())
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    hold.lock();
+}
+
 /* Bytes of the ring at most, unless it is to hold two reorderings per
  * thread; and its entries at most. */
 constexpr double RINGBYTES = 4e6;
@@ -69,6 +85,7 @@ struct entry {
     std::vector<std::uint32_t> j; /* swapped with a drawer's own buffer */
     std::int64_t drawn = -1;      /* the b whose swaps j holds */
     std::int64_t rejected = 0;    /* draws that the drawing of j rejected */
+    std::atomic<bool> copied{false}; /* y copied by its tester: the entry may be made again */
 };
 
 struct run {
@@ -78,7 +95,7 @@ struct run {
     std::uint64_t start; /* draws made before the first reordering */
     std::uint64_t per;   /* draws per reordering, none rejected */
     std::int64_t B;
-    std::vector<entry> ring; /* reordering b at ring[b % size] */
+    std::unique_ptr<entry[]> ring; /* reordering b at ring[b % size] */
     std::int64_t ringsize;
 
     /* under `lock`: */
@@ -87,6 +104,8 @@ struct run {
     std::int64_t nextdraw = 0; /* the next b whose swaps no one draws yet */
     std::int64_t made = 0;     /* reorderings made */
     std::int64_t taken = 0;    /* reorderings handed to a test */
+    std::int64_t released = 0; /* reorderings copied by their testers */
+    std::atomic<int> sleeping{0}; /* threads in a wait, or about to be */
     bool making = false;
     std::int64_t stolen = -1;   /* the last b whose swaps a second thread drew */
     std::uint64_t rejected = 0; /* draws rejected before reordering `made` */
@@ -103,7 +122,12 @@ struct run {
     }
 
     bool canmake() const { return !making && made < B && ring[made % ringsize].drawn == made; }
-    bool candraw() const { return nextdraw < B && nextdraw < taken + ringsize; }
+    bool candraw()
+    {
+        while (released < taken && ring[released % ringsize].copied.load())
+            released++;
+        return nextdraw < B && nextdraw < released + ringsize;
+    }
     /* the next reordering to make waits for swaps that another thread is
      * drawing, and no thread draws them a second time yet */
     bool cansteal() const { return !making && made < nextdraw && ring[made % ringsize].drawn != made && stolen < made; }
@@ -123,10 +147,10 @@ run::run(const permjob &j, std::uint64_t from, int threads)
     size = std::min<std::int64_t>(size, RINGMOST);
     size = std::max<std::int64_t>(size, 2 * static_cast<std::int64_t>(threads) + 2);
     ringsize = std::min<std::int64_t>(size, B > 0 ? B : 1);
-    ring.resize(static_cast<std::size_t>(ringsize));
-    for (entry &e : ring) {
-        e.y.resize(static_cast<std::size_t>(j.n));
-        e.j.resize(static_cast<std::size_t>(per));
+    ring = std::make_unique<entry[]>(static_cast<std::size_t>(ringsize));
+    for (std::int64_t k = 0; k < ringsize; k++) {
+        ring[k].y.resize(static_cast<std::size_t>(j.n));
+        ring[k].j.resize(static_cast<std::size_t>(per));
     }
 }
 
@@ -141,13 +165,14 @@ void run::make(std::unique_lock<std::mutex> &hold)
     const double *from = b == 0 ? job.x : ring[(b - 1) % ringsize].y.data();
     std::uint64_t moved = rejected;
     std::int64_t rej = e.rejected;
+    e.copied.store(false, std::memory_order_relaxed);
     hold.unlock();
     int n = job.n;
     if (moved != 0)
         rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per + moved, n, e.j.data());
     std::copy(from, from + n, e.y.begin());
     applyswaps(e.y.data(), n, e.j.data());
-    hold.lock();
+    relock(hold);
     rejected += static_cast<std::uint64_t>(rej);
     made = b + 1;
     making = false;
@@ -161,7 +186,7 @@ void run::draw(std::unique_lock<std::mutex> &hold, std::vector<std::uint32_t> &m
 {
     hold.unlock();
     std::int64_t rej = drawswaps(job.seed, start + static_cast<std::uint64_t>(b) * per, job.n, mine.data());
-    hold.lock();
+    relock(hold);
     entry &e = ring[b % ringsize];
     if (e.drawn < b) {
         std::swap(e.j, mine);
@@ -220,19 +245,24 @@ void run::work(int slot)
     std::vector<double> y(static_cast<std::size_t>(n));
     std::vector<std::uint32_t> mine(static_cast<std::size_t>(per));
     std::vector<std::int64_t> &counts = hits[static_cast<std::size_t>(slot)];
-    std::unique_lock<std::mutex> hold(lock);
+    std::unique_lock<std::mutex> hold(lock, std::defer_lock);
+    relock(hold);
     while (!stopped()) {
         if (canmake()) {
             make(hold);
         } else if (candraw() && nextdraw < made + ringsize / 2) {
             draw(hold, mine, nextdraw++);
         } else if (taken < made) {
-            const std::vector<double> &ready = ring[taken++ % ringsize].y;
-            std::copy(ready.begin(), ready.end(), y.begin());
-            changed.notify_all(); /* room for more swaps */
+            entry &ready = ring[taken++ % ringsize];
             hold.unlock();
+            std::copy(ready.y.begin(), ready.y.end(), y.begin());
+            ready.copied.store(true); /* room for more swaps */
+            if (sleeping.load() > 0) {
+                std::lock_guard<std::mutex> wake(lock);
+                changed.notify_all();
+            }
             bool done = test(w, y, counts);
-            hold.lock();
+            relock(hold);
             if (!done) {
                 failed.store(1, std::memory_order_relaxed);
                 break;
@@ -245,7 +275,12 @@ void run::work(int slot)
         } else if (taken >= B) {
             break;
         } else {
-            changed.wait(hold);
+            /* a tester's copy ends without the lock: counted as a sleeper
+             * first, a thread sees the room it makes or is woken for it */
+            sleeping.fetch_add(1);
+            if (!candraw())
+                changed.wait(hold);
+            sleeping.fetch_sub(1);
         }
     }
     changed.notify_all();

@@ -381,20 +381,41 @@ __attribute__((target(AVX512))) static inline int chunk512(std::uint16_t *row, c
     return k;
 }
 
+/* A last chunk of `left` < 256 words in as few vectors as hold it: the
+ * rows of a short series are all such chunks. */
+__attribute__((target(AVX512))) static int tail512(std::uint16_t *row, const std::uint16_t *const *next, int dims,
+                                                   int u, int left, bool count1, __m512i *s)
+{
+    switch ((left + 31) / 32) {
+    case 1:
+        return chunk512<1, false>(row, next, dims, u, left, count1, s);
+    case 2:
+        return chunk512<2, false>(row, next, dims, u, left, count1, s);
+    case 3:
+        return chunk512<3, false>(row, next, dims, u, left, count1, s);
+    case 4:
+        return chunk512<4, false>(row, next, dims, u, left, count1, s);
+    default:
+        return chunk512<8, false>(row, next, dims, u, left, count1, s);
+    }
+}
+
 __attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, const std::uint16_t *const *next,
                                                        int dims, int count, bool count1, std::int64_t *t)
 {
     constexpr int V = 8; /* 256 words, a default tile's row, in eight registers */
+    /* only the sums that the row can reach are cleared: a short row's
+     * whole raise costs about as much as clearing all of them */
     __m512i s[DIMS];
-    for (__m512i &v : s)
-        v = _mm512_setzero_si512();
+    for (int k = 1; k <= dims + 1; k++)
+        s[k] = _mm512_setzero_si512();
     int u = 0, reached = 0;
     for (; u + 32 * V <= count; u += 32 * V) {
         int k = chunk512<V, true>(row, next, dims, u, count - u, count1, s);
         reached = k > reached ? k : reached;
     }
     if (u < count) {
-        int k = chunk512<V, false>(row, next, dims, u, count - u, count1, s);
+        int k = tail512(row, next, dims, u, count - u, count1, s);
         reached = k > reached ? k : reached;
     }
     for (int k = count1 ? 1 : 2; k <= reached + 1; k++) {

@@ -65,12 +65,14 @@ void postab_spare(workspace *w, int count)
 /* Sorts from[0 ... count - 1] by key, stably, through `to` of as many
  * entries; returns the one of the two that holds the result.  Every
  * digit's histogram in one pass; digits that all keys share are passed
- * over.  Eleven-bit digits: six passes over the table in place of eight
- * for bytes, with histograms that still sit in the cache. */
-static posrec *radixpasses(posrec *from, posrec *to, int count)
+ * over.  Digits of BITS bits: eleven take six passes over the table in
+ * place of eight for bytes, with histograms that still sit in the cache;
+ * below a few thousand entries clearing and summing those histograms
+ * costs more than the two passes that bytes add. */
+template <int BITS> static posrec *radixpasses(posrec *from, posrec *to, int count)
 {
     static_assert(sizeof(unsigned) >= 4, "counts up to 2^31");
-    constexpr int DIGITS = 6, BITS = 11, BUCKETS = 1 << BITS;
+    constexpr int DIGITS = (64 + BITS - 1) / BITS, BUCKETS = 1 << BITS;
     if (count < 2)
         return from;
     unsigned hist[DIGITS][BUCKETS] = {};
@@ -97,12 +99,20 @@ static posrec *radixpasses(posrec *from, posrec *to, int count)
     return from;
 }
 
+/* Entries below which bytes sort faster than eleven-bit digits. */
+constexpr int BYTESBELOW = 1200;
+
+static posrec *radixsorted(posrec *from, posrec *to, int count)
+{
+    return count < BYTESBELOW ? radixpasses<8>(from, to, count) : radixpasses<11>(from, to, count);
+}
+
 void postab_radix(workspace *w, int count)
 {
     if (count < 2)
         return;
     postab_spare(w, count);
-    posrec *sorted = radixpasses(w->table, w->spare, count);
+    posrec *sorted = radixsorted(w->table, w->spare, count);
     if (sorted != w->table)
         std::memcpy(w->table, sorted, static_cast<std::size_t>(count) * sizeof(posrec));
 }
@@ -181,7 +191,7 @@ void split_scatter(workspace *w, int count, splitsort *s, int chunk)
 void split_sort(workspace *w, splitsort *s, int bucket)
 {
     int lo = s->first[bucket], size = s->first[bucket + 1] - lo;
-    posrec *sorted = radixpasses(w->spare + lo, w->table + lo, size);
+    posrec *sorted = radixsorted(w->spare + lo, w->table + lo, size);
     if (sorted != w->table + lo)
         std::memcpy(w->table + lo, sorted, static_cast<std::size_t>(size) * sizeof(posrec));
 }

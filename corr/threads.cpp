@@ -5,8 +5,8 @@
  *
  * A call without a crew makes one thread, which makes all the others, so
  * that the calling thread starts its own part at once.  A crew's threads
- * each wait on a gate of their own for the next part, and the last part
- * to end wakes the caller. */
+ * each wait on a gate of their own for the next part, woken as a tree,
+ * and the last part to end wakes the caller. */
 #include "threads.h"
 
 #include <cstdlib>
@@ -192,6 +192,7 @@ struct crew {
     int most;
     int made; /* threads made: slots 1 ... made */
     job j;
+    int others; /* the crew's threads in the present call: slots 1 ... others */
     std::atomic<int> quit;
     gate ended; /* parts of the present call that have ended */
     member *members; /* most of them; [0] unused */
@@ -213,6 +214,23 @@ constexpr bool CALLERMAKESALL = false;
 template <void *(*body)(void *)> static bool makethread(void *arg, handle *h);
 static void jointhread(handle h);
 
+/* Gives slot s of c its next part.  Waking a sleeping thread can cost
+ * the waker tens of microseconds (most on a virtual machine), so a call
+ * wakes its crew as a tree: the caller slots 1 and 2, slot s then slots
+ * 2s + 1 and 2s + 2, each before its own part.  The caller starts its part
+ * after two wakes, not one per thread. */
+static void give(crew *c, int s)
+{
+    c->members[s].go.word.fetch_add(1, std::memory_order_acq_rel);
+    gate_wake(&c->members[s].go);
+}
+
+static void givechildren(crew *c, int s)
+{
+    for (int child = 2 * s + 1; child <= 2 * s + 2 && child <= c->others; child++)
+        give(c, child);
+}
+
 /* A crew's thread: each part it is given, until the crew ends. */
 static void *keptloop(void *p)
 {
@@ -222,6 +240,7 @@ static void *keptloop(void *p)
         gate_until(&me->go, given);
         if (c->quit.load(std::memory_order_acquire))
             return nullptr;
+        givechildren(c, me->slot);
         c->j.part(c->j.arg, me->slot);
         c->ended.word.fetch_add(1, std::memory_order_acq_rel);
         gate_wake(&c->ended);
@@ -269,10 +288,8 @@ void crew_end(crew *c)
     if (!c)
         return;
     c->quit.store(1, std::memory_order_release);
-    for (int s = 1; s <= c->made; s++) {
-        c->members[s].go.word.fetch_add(1, std::memory_order_acq_rel);
-        gate_wake(&c->members[s].go);
-    }
+    for (int s = 1; s <= c->made; s++)
+        give(c, s);
     for (int s = 1; s <= c->made; s++)
         jointhread(c->members[s].h);
     std::free(c->members);
@@ -300,11 +317,9 @@ static void runkept(crew *c, int slots, void (*part)(void *, int), void *arg)
     grow(c, slots);
     int others = slots - 1 < c->made ? slots - 1 : c->made;
     c->j = job{part, arg, slots};
+    c->others = others;
     c->ended.word.store(0, std::memory_order_relaxed);
-    for (int s = 1; s <= others; s++) {
-        c->members[s].go.word.fetch_add(1, std::memory_order_acq_rel);
-        gate_wake(&c->members[s].go);
-    }
+    givechildren(c, 0);
     part(arg, 0);
     gate_until(&c->ended, others);
 }

@@ -5,9 +5,8 @@
 /* The tail masks of row i: rowmask[0] for the row's last word,
  * rowmask[1] for the word before, each 0xFFFF less the bits of the pairs
  * (i, j) with j >= n - remove (w pair positions per word; the pairs
- * removed lie in those two words).  Inline, so
- * that the sweep's constant w turns its divisions into multiplications:
- * it is called once a row. */
+ * removed lie in those two words).  Inline, so that the sweep's constant
+ * w turns its divisions into multiplications: it is called once a row. */
 inline void genmask(int i, int n, int w, int remove, int *rowmask)
 {
     int last = (n - i - 1) / w, m0 = 0xFFFF, m1 = 0xFFFF;

@@ -67,8 +67,8 @@ void postab_spare(workspace *w, int count)
  * digit's histogram in one pass; digits that all keys share are passed
  * over.  Digits of BITS bits: eleven take six passes over the table in
  * place of eight for bytes, with histograms that still sit in the cache;
- * below a few thousand entries clearing and summing those histograms
- * costs more than the two passes that bytes add. */
+ * below BYTESBELOW entries clearing and summing those histograms costs
+ * more than the two passes that bytes add. */
 template <int BITS> static posrec *radixpasses(posrec *from, posrec *to, int count)
 {
     static_assert(sizeof(unsigned) >= 4, "counts up to 2^31");

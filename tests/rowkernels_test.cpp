@@ -48,7 +48,7 @@ TEST(RowKernels, EverySetRaisesAsTheDefinition)
     int count;
     const kernels *const *sets = allkernels(&count);
     Rng r(31);
-    for (int words : {0, 1, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 255, 256, 257, 300, 512, 600})
+    for (int words : {0, 1, 3, 4, 5, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 128, 129, 200, 255, 256, 257, 300, 512, 600})
         for (unsigned density : {0u, 128u, 230u, 250u, 256u})
             for (int dims : {0, 1, 2, 7, 15}) {
                 std::vector<std::uint16_t> row = pairwords(r, words, density);

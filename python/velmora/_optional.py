@@ -15,4 +15,4 @@ def needs(module: str) -> Any:
         return importlib.import_module(module)
     except ImportError as e:
         raise ImportError(f"this needs {package}, which is not installed: pip install 'velmora[{EXTRAS[package]}]'"
-                          f" (Debian: python3-{package})", name=package) from e
+                          f" (Debian: apt-get install --no-install-recommends python3-{package})", name=package) from e

@@ -32,7 +32,8 @@ try:
     from distributed.comm import get_address_host
 except ImportError as e:  # pragma: no cover - only without Dask
     raise ImportError("velmora.distributed needs Dask's distributed package "
-                      "(Debian: python3-distributed; pip: distributed)") from e
+                      "(Debian: apt-get install --no-install-recommends python3-distributed;"
+                      " pip: distributed)") from e
 
 from . import _checks, _core
 from ._result import BdsResult, fromreport

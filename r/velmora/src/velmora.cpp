@@ -71,17 +71,37 @@ bool checked(const Args &a, Why *why)
     return false;
 }
 
-void checkinterrupt(void *)
+/* What R's thread met while it asked: an error that R raised there (a time
+ * limit, say), kept from R's collector until C_bds raises it again. */
+struct Asked {
+    SEXP error = R_NilValue;
+};
+
+SEXP checkbody(void *)
 {
     R_CheckUserInterrupt();
+    return R_NilValue;
 }
 
-/* Asked from R's thread while a run goes on: true when the user has asked
- * to stop.  The interrupt is caught here, not let jump over the C++ frames;
- * C_bds raises it again once they are gone. */
-bool interrupted(void *)
+SEXP keeperror(SEXP condition, void *asked)
 {
-    return R_ToplevelExec(checkinterrupt, nullptr) == FALSE;
+    R_PreserveObject(condition);
+    static_cast<Asked *>(asked)->error = condition;
+    return R_NilValue;
+}
+
+void checkinterrupt(void *asked)
+{
+    R_tryCatchError(checkbody, nullptr, keeperror, asked);
+}
+
+/* Asked from R's thread while a run goes on: true when the run must stop,
+ * for the user's interrupt or an error R raised while it checked.  Neither
+ * is let jump over the C++ frames; C_bds raises it again once they are
+ * gone: the error as it was, anything else that left as an interrupt. */
+bool interrupted(void *asked)
+{
+    return R_ToplevelExec(checkinterrupt, asked) == FALSE || static_cast<Asked *>(asked)->error != R_NilValue;
 }
 
 /* Where the report goes: column-major R matrices, radius by dimension. */
@@ -113,13 +133,13 @@ void copy(const bdsreport &r, const Out &out)
 }
 
 /* The run into *out: done, or refused with the reason in *why, or stopped
- * by the user's interrupt. */
-bdsoutcome run(const Args &a, const Out &out, Why *why)
+ * by the user's interrupt or by the error in asked. */
+bdsoutcome run(const Args &a, const Out &out, Why *why, Asked *asked)
 {
     try {
         bdsreport r;
         std::string error;
-        bdsoutcome outcome = watchedrun(a.x, a.n, requestof(a), NAMES, &r, &error, interrupted, nullptr);
+        bdsoutcome outcome = watchedrun(a.x, a.n, requestof(a), NAMES, &r, &error, interrupted, asked);
         if (outcome == bdsoutcome::done)
             copy(r, out);
         if (outcome == bdsoutcome::refused)
@@ -193,12 +213,18 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, 
     out.shortseries = LOGICAL(element(res, 9, "shortseries", Rf_allocVector(LGLSXP, 1)));
     *out.shortseries = FALSE;
     SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), 10, Rf_mkChar("note"));
-    bdsoutcome outcome = run(a, out, &why);
+    Asked asked;
+    bdsoutcome outcome = run(a, out, &why, &asked);
+    SEXP error = PROTECT(asked.error);
+    R_ReleaseObject(error);
     if (outcome == bdsoutcome::stopped) {
-        UNPROTECT(1);
+        if (error != R_NilValue)
+            Rf_eval(PROTECT(Rf_lang2(Rf_install("stop"), error)), R_BaseEnv); /* signalled as R raised it */
+        UNPROTECT(2);
         Rf_onintrNoResume(); /* the interrupt R would have raised: an interrupt condition, not an error */
         Rf_error("interrupted"); /* only where interrupts are held back: never a partial result */
     }
+    UNPROTECT(1);
     if (outcome == bdsoutcome::refused)
         Rf_error("%s", why.text);
     if (*out.shortseries) {

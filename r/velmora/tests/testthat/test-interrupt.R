@@ -27,3 +27,16 @@ test_that("an interrupt during a run is an interrupt condition, not an error", {
       expect_identical(after[[f]], before[[f]], label = paste(what, f))
   }
 })
+
+test_that("an error R raises while the run checks for interrupts reaches the caller as that error", {
+  small <- uniforms(3000, 7)
+  before <- bds(small, m = 5, permutations = 20)
+  caught <- tryCatch({
+    setTimeLimit(elapsed = 1, transient = TRUE)
+    bds(small, m = 5, permutations = 1e7)
+  }, error = function(e) conditionMessage(e), interrupt = function(i) "interrupt")
+  setTimeLimit()
+  expect_match(caught, "elapsed time limit")
+  after <- bds(small, m = 5, permutations = 20)
+  expect_identical(after$perm.p.value, before$perm.p.value)
+})

@@ -1,10 +1,14 @@
 /* Reading a whole file: one buffer, filled by read(2) straight from the
- * file, so that nothing is copied on the way. */
+ * file, so that nothing is copied on the way, a piece at a time, so that
+ * what no series file holds stops the reading where it is first seen. */
 #include "input.h"
+
+#include "text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -35,16 +39,29 @@ static std::size_t expected(int fd)
     return 65536;
 }
 
+/* Half the machine's memory: a text longer than that leaves too little
+ * for its values and the test's arrays. */
+static std::size_t most()
+{
+    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0)
+        return static_cast<std::size_t>(-1) / 2;
+    return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(size);
+}
+
 bool Buffer::read(int fd, int *err)
 {
-    reserve(expected(fd));
-    while (true) {
+    constexpr std::size_t PIECE = std::size_t(1) << 20;
+    std::size_t limit = most();
+    Bounds bounds;
+    reserve(std::min(expected(fd), limit));
+    while (bounds.fine(text())) {
         if (size_ == cap_) {
-            if (cap_ > static_cast<std::size_t>(-1) / 2)
+            if (cap_ >= limit)
                 throw std::bad_alloc();
-            reserve(cap_ * 2);
+            reserve(std::min(cap_ * 2, limit));
         }
-        ssize_t got = ::read(fd, data_ + size_, cap_ - size_);
+        ssize_t got = ::read(fd, data_ + size_, std::min(cap_ - size_, PIECE));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -55,4 +72,5 @@ bool Buffer::read(int fd, int *err)
             return true;
         size_ += static_cast<std::size_t>(got);
     }
+    return true;
 }

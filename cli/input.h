@@ -13,9 +13,11 @@ class Buffer {
     Buffer &operator=(const Buffer &) = delete;
 
     /* Everything left to read from fd, in one allocation the size of a
-     * regular file (grown by doubling for a pipe or a terminal).  False
-     * with errno's value in *err when a read fails; std::bad_alloc when
-     * the memory cannot be had. */
+     * regular file (grown by doubling for a pipe or a terminal), up to the
+     * first NUL byte or line longer than MAXLINE (text.h) when there is
+     * one.  False with errno's value in *err when a read fails;
+     * std::bad_alloc when the memory cannot be had or the text would take
+     * more than half the machine's. */
     bool read(int fd, int *err);
     std::string_view text() const { return {data_, size_}; }
 

@@ -3,7 +3,7 @@
  * stand.  Numbers are decimal (digits, sign, point, exponent); words, empty
  * cells, NA, NaN, infinities, spreadsheet error values, gaps between values
  * and values beyond the range of a double are refused with the file, the
- * line and the text. */
+ * line and the text; so are a NUL byte and a line longer than MAXLINE. */
 #include "series.h"
 
 #include <fcntl.h>
@@ -227,6 +227,9 @@ static bool parse(std::string_view text, const std::string &name, const std::str
         *error = name + ": text in " + wide + "; save it as UTF-8 (or ASCII) to read it";
         return false;
     }
+    Bounds bounds;
+    if (!bounds.fine(text))
+        return fail(error, name, lineof(text, bounds.at()), bounds.what());
     Lines lines(withoutmark(text)), rows = lines;
     std::string_view first;
     if (!firstrow(&lines, &rows, &first))

@@ -54,3 +54,53 @@ std::size_t linecount(std::string_view text)
     /* each "\r\n" counts twice: a bound, not the count */
     return count(text, '\n') + count(text, '\r') + 1;
 }
+
+std::uint64_t lineof(std::string_view text, std::size_t at)
+{
+    Lines lines(text.substr(0, at + 1));
+    std::string_view line;
+    while (lines.next(&line)) {
+    }
+    return lines.no();
+}
+
+/* Whether the line from line_ to end, cut at any lone '\r' (old Mac
+ * files), has a piece longer than MAXLINE; line_ moves past the last cut. */
+bool Bounds::longline(std::string_view text, std::size_t end)
+{
+    while (end - line_ > MAXLINE) {
+        std::size_t cr = text.find('\r', line_);
+        if (cr >= end || cr - line_ > MAXLINE) {
+            at_ = line_;
+            return true;
+        }
+        line_ = cr + 1;
+    }
+    return false;
+}
+
+bool Bounds::fine(std::string_view text)
+{
+    const char *p = text.data();
+    std::size_t from = seen_, end = text.size();
+    seen_ = end;
+    if (const void *z = std::memchr(p + from, '\0', end - from)) {
+        nul_ = true;
+        at_ = static_cast<std::size_t>(static_cast<const char *>(z) - p);
+        return false;
+    }
+    for (const char *q; (q = static_cast<const char *>(std::memchr(p + from, '\n', end - from))); from = line_) {
+        std::size_t nl = static_cast<std::size_t>(q - p);
+        if (longline(text, nl))
+            return false;
+        line_ = nl + 1;
+    }
+    return !longline(text, end);
+}
+
+std::string Bounds::what() const
+{
+    if (nul_)
+        return "a NUL byte: this is not a text file";
+    return "a line longer than " + std::to_string(MAXLINE) + " bytes, the most a line may have";
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 /* "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE" when the text starts
@@ -33,5 +34,31 @@ class Lines {
 
 /* How many lines the text has, at most: its line ends, plus one. */
 std::size_t linecount(std::string_view text);
+
+/* The number, from 1, of the line that holds text[at]. */
+std::uint64_t lineof(std::string_view text, std::size_t at);
+
+/* The longest line a series file may have, in bytes: a number takes a few
+ * hundred at most, and a row of a table is far shorter than this. */
+constexpr std::size_t MAXLINE = std::size_t(1) << 20;
+
+/* Where a text, read a piece at a time, first holds what no series file
+ * holds: a NUL byte, or a line longer than MAXLINE. */
+class Bounds {
+  public:
+    /* false when the text so far (the text given before, and more) holds
+     * one; each call looks only at what is new */
+    bool fine(std::string_view text);
+    /* where it is: the NUL byte, or the start of the long line */
+    std::size_t at() const { return at_; }
+    bool nul() const { return nul_; }
+    /* what it is, for a message */
+    std::string what() const;
+
+  private:
+    bool longline(std::string_view text, std::size_t end);
+    std::size_t seen_ = 0, line_ = 0, at_ = 0;
+    bool nul_ = false;
+};
 
 #endif

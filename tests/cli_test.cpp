@@ -252,7 +252,7 @@ TEST(Cli, RadiiThatDecideEveryPair)
 
 TEST(Cli, InputErrors)
 {
-    const std::string longline(10000000, 'x');
+    const std::string longline(1 << 20, 'x'); /* the longest a line may be */
     struct Case {
         std::string what;
         std::string text, message;
@@ -299,7 +299,16 @@ TEST(Cli, InputErrors)
         /* the same name twice */
         {"name twice", "x,y,x\n1,2,3\n", ":1: columns 1, 3 are all headed 'x'; choose one by number", {"-c", "x"}},
         /* what a message quotes */
-        {"10 MB line", "1\n" + longline + "\n", ":2: not a number '" + longline.substr(0, 60) + "...'", {}},
+        {"line of the longest length", "1\n" + longline + "\n", ":2: not a number '" + longline.substr(0, 60) + "...'", {}},
+        /* what no text file holds, refused where it is first seen */
+        {"line too long", "1\n2\n" + longline + "x\n3\n", ":3: a line longer than 1048576 bytes, the most a line may have",
+         {}},
+        {"line too long, no end", "1\n" + longline + "x", ":2: a line longer than 1048576 bytes, the most a line may have",
+         {}},
+        {"line too long, CR ends", "1\r2\r" + longline + "x\r", ":3: a line longer than 1048576 bytes, the most a line may have",
+         {}},
+        {"NUL byte", std::string("1\n2\n3\0\n4\n", 9), ":3: a NUL byte: this is not a text file", {}},
+        {"NUL bytes only", std::string(4096, '\0'), ":1: a NUL byte: this is not a text file", {}},
         {"control bytes", std::string("1\n2\n\x01\x1b[2J\\\x7f\n", 12), ":3: not a number '\\x01\\x1b[2J\\x5c\\x7f'",
          {}},
         {"not UTF-8", "1\n2\n\xff\xc3(\xc2\x85\n", ":3: not a number '\\xff\\xc3(\\xc2\\x85'", {}},
@@ -355,6 +364,10 @@ TEST(Cli, InputErrors)
     EXPECT_EQ(r.err, "velmora: cannot read /tmp: Is a directory\n");
     r = run({"-"}, "1\n2\nx\n");
     EXPECT_EQ(r.err, "velmora: <stdin>:3: not a number 'x'\n");
+    /* an endless file: refused at its first piece, in little memory */
+    r = run({"/dev/zero"}, "", Out::captured, "", 256 << 20);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "velmora: /dev/zero:1: a NUL byte: this is not a text file\n");
 }
 
 /* Each layout of the same column reads as the plain list of its values. */

@@ -52,8 +52,8 @@ bool Fields::next(std::string_view *field)
         while (a < rest_.size() && blank(rest_[a]))
             a++;
         size_t b = a;
-        while (b < rest_.size() && !blank(rest_[b]))
-            b++;
+        for (bool quoted = false; b < rest_.size() && (quoted || !blank(rest_[b])); b++)
+            quoted = quoted != (rest_[b] == '"');
         *field = unquote(rest_.substr(a, b - a));
         rest_.remove_prefix(b);
         return a < b;

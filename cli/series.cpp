@@ -92,6 +92,16 @@ static bool isheader(const std::vector<std::string_view> &fields)
     return true;
 }
 
+/* Names parted by blanks over rows of one field are one name, as
+ * "Monthly return" over a column of numbers. */
+static bool onename(Lines rows, const Layout &l)
+{
+    Lines before = rows;
+    std::string_view line;
+    return l.delim == ' ' && l.width > 1 && firstrow(&rows, &before, &line) && delimiter(line) == ' ' &&
+           scan(line, ' ', 0).fields == 1;
+}
+
 /* Two whole numbers joined by one comma. */
 static bool intpair(std::string_view t)
 {
@@ -241,6 +251,10 @@ static bool parse(std::string_view text, const std::string &name, const std::str
     if (isheader(fields)) {
         l.header = fields;
         rows = lines;
+        if (onename(rows, l)) {
+            l.header = {first};
+            l.width = 1;
+        }
     }
     std::string why;
     if (commaunsettled(rows, l))

@@ -410,6 +410,13 @@ TEST(Cli, LayoutsThatRead)
         {"decimal commas, no header", table("", [&](size_t i) { return comma(i) + ";" + std::to_string(i); }), "1"},
         {"names with digits", table("x1\tx2\n", [&](size_t i) { return "0\t" + v[i]; }), "x2"},
         {"quoted names", table("\"a;b\",\"c\"\n", [&](size_t i) { return v[i] + ",1"; }), "a;b"},
+        /* one column whose name has a blank, plain or quoted */
+        {"a name with a blank", table("Monthly return\n", [&](size_t i) { return v[i]; }), ""},
+        {"a name with a blank, chosen", table("Monthly return\n", [&](size_t i) { return v[i]; }), "Monthly return"},
+        {"a name with a blank, by number", table("Monthly  return\n", [&](size_t i) { return v[i]; }), "1"},
+        {"a quoted name with a blank", table("\"Monthly return\"\n", [&](size_t i) { return v[i]; }),
+         "Monthly return"},
+        {"quoted names with blanks", table("\"a b\" \"c d\"\n", [&](size_t i) { return "1 " + v[i]; }), "c d"},
         {"whole numbers and a point", table("", [&](size_t i) { return "1," + v[i]; }), "2"},
         /* exports with an index column: R's write.csv, pandas' to_csv */
         {"R write.csv",

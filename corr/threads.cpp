@@ -10,6 +10,7 @@
 #include "threads.h"
 
 #include <cstdlib>
+#include <exception>
 
 #include "memory.h"
 
@@ -231,11 +232,23 @@ static void givechildren(crew *c, int s)
         give(c, child);
 }
 
+/* A thread's first step.  The C++ runtime's thread-local block, which a
+ * part's failure (out of memory, thrown by an embedding's outofmemory)
+ * needs on its way to the caller, is made by malloc at its first use on a
+ * thread, and a failure there ends the process: it is made now, before
+ * the thread's part takes memory, not once memory has run out. */
+static void threadstart()
+{
+    volatile int used = std::uncaught_exceptions(); /* a pure function: kept only when its value is used */
+    (void)used;
+}
+
 /* A crew's thread: each part it is given, until the crew ends. */
 static void *keptloop(void *p)
 {
     member *me = static_cast<member *>(p);
     crew *c = me->c;
+    threadstart();
     for (int given = 1;; given++) {
         gate_until(&me->go, given);
         if (c->quit.load(std::memory_order_acquire))
@@ -251,6 +264,7 @@ static void *keptloop(void *p)
  * its part and joins them; every other slot runs its part. */
 static void *helperpart(void *p)
 {
+    threadstart();
     helper *t = static_cast<helper *>(p);
     const job *j = t->j;
     int made = 0;

@@ -17,6 +17,16 @@ namespace {
  * milliseconds: a thread of its own would cost it a good part of that. */
 constexpr double WATCHED = 1e5;
 
+/* The C++ runtime's thread-local block, which a failure's throw (out of
+ * memory) needs on every thread it passes, made by malloc at its first use
+ * on a thread, where a failure ends the process: made on each thread of a
+ * run before the run takes memory, not once memory has run out. */
+void readythread()
+{
+    volatile int used = std::uncaught_exceptions(); /* a pure function: kept only when its value is used */
+    (void)used;
+}
+
 /* work(stop) on a thread of its own while the calling thread asks
  * interrupted(context) every WATCHMS and sets *stop when it answers true;
  * stopped when it did.  Without a thread to spare, work(nullptr) on the
@@ -33,6 +43,7 @@ bdsoutcome watched(const std::function<bdsoutcome(std::atomic<int> *)> &work, bo
     std::thread runner;
     try {
         runner = std::thread([&] {
+            readythread();
             try {
                 outcome = work(&stop);
             } catch (...) {
@@ -69,6 +80,7 @@ bdsoutcome watched(const std::function<bdsoutcome(std::atomic<int> *)> &work, bo
 bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
                       std::string *error, bool (*interrupted)(void *), void *context)
 {
+    readythread();
     if (static_cast<double>(n) * static_cast<double>(requestcalls(rq)) < WATCHED)
         return bdsreportrun(x, n, rq, names, out, error);
     return watched(
@@ -82,6 +94,7 @@ bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argn
 bdsoutcome watchedplan(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, runplan *out,
                        std::string *error, bool (*interrupted)(void *), void *context)
 {
+    readythread();
     if (static_cast<double>(n) < WATCHED)
         return planoutcome(x, n, rq, names, out, error);
     return watched(

@@ -53,6 +53,15 @@ void workspace_free(workspace *w);
  * meanwhile. */
 void fkcparts(workspace *w, int slots, void (*part)(void *arg, int slot), void *arg);
 
+/* Makes ready the calling thread, at its start, for a failure that it may
+ * throw later: the C++ runtime's thread-local block, which a throw needs
+ * and which is made by malloc at its first use on each thread (a failure
+ * there ends the process), is made now, from small blocks this thread has
+ * just had and let go.  False, with nothing made, when those cannot be
+ * had: the thread must then do nothing that may throw.  Every thread of
+ * the workspaces' calls starts so. */
+bool fkcthreadready();
+
 /* A workspace of C++ callers, released when its owner leaves scope. */
 struct ownedwork {
     workspace *w;

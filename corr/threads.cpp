@@ -9,6 +9,8 @@
  * and the last part to end wakes the caller. */
 #include "threads.h"
 
+#include "fkc.h"
+
 #include <cstdlib>
 #include <exception>
 
@@ -180,6 +182,7 @@ struct member {
     int slot;
     handle h;
     gate go;
+    bool ready; /* set by the thread before it counts itself started */
 };
 
 /* One thread made for a single call. */
@@ -232,15 +235,23 @@ static void givechildren(crew *c, int s)
         give(c, child);
 }
 
-/* A thread's first step.  The C++ runtime's thread-local block, which a
- * part's failure (out of memory, thrown by an embedding's outofmemory)
- * needs on its way to the caller, is made by malloc at its first use on a
- * thread, and a failure there ends the process: it is made now, before
- * the thread's part takes memory, not once memory has run out. */
-static void threadstart()
+bool fkcthreadready()
 {
+    /* blocks of every small size, made and let go: the block below is
+     * then taken from what this thread has just let go, never from a
+     * heap that has run out */
+    constexpr int SIZES = 64, STEP = 16;
+    void *made[SIZES];
+    int k = 0;
+    while (k < SIZES && (made[k] = std::malloc(static_cast<std::size_t>(k + 1) * STEP)))
+        k++;
+    for (int i = 0; i < k; i++)
+        std::free(made[i]);
+    if (k < SIZES)
+        return false;
     volatile int used = std::uncaught_exceptions(); /* a pure function: kept only when its value is used */
     (void)used;
+    return true;
 }
 
 /* A crew's thread: each part it is given, until the crew ends. */
@@ -248,7 +259,11 @@ static void *keptloop(void *p)
 {
     member *me = static_cast<member *>(p);
     crew *c = me->c;
-    threadstart();
+    me->ready = fkcthreadready();
+    c->ended.word.fetch_add(1, std::memory_order_acq_rel); /* started: grow waits for it */
+    gate_wake(&c->ended);
+    if (!me->ready)
+        return nullptr;
     for (int given = 1;; given++) {
         gate_until(&me->go, given);
         if (c->quit.load(std::memory_order_acquire))
@@ -264,7 +279,8 @@ static void *keptloop(void *p)
  * its part and joins them; every other slot runs its part. */
 static void *helperpart(void *p)
 {
-    threadstart();
+    if (!fkcthreadready())
+        return nullptr; /* its part not run, as if it had not been made */
     helper *t = static_cast<helper *>(p);
     const job *j = t->j;
     int made = 0;
@@ -310,7 +326,8 @@ void crew_end(crew *c)
     std::free(c);
 }
 
-/* Makes c's threads up to slot `slots` - 1, as far as they can be made. */
+/* Makes c's threads up to slot `slots` - 1, as far as they can be made
+ * and made ready (fkcthreadready), one at a time. */
 static void grow(crew *c, int slots)
 {
     while (c->made + 1 < slots) {
@@ -318,8 +335,14 @@ static void grow(crew *c, int slots)
         m->c = c;
         m->slot = c->made + 1;
         gate_init(&m->go, 0);
+        c->ended.word.store(0, std::memory_order_relaxed);
         if (!makethread<keptloop>(m, &m->h))
             return;
+        gate_until(&c->ended, 1);
+        if (!m->ready) {
+            jointhread(m->h);
+            return;
+        }
         c->made++;
     }
 }

@@ -2,6 +2,8 @@
  * calling thread's watch. */
 #include "frontend.h"
 
+#include "../corr/fkc.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,20 +19,11 @@ namespace {
  * milliseconds: a thread of its own would cost it a good part of that. */
 constexpr double WATCHED = 1e5;
 
-/* The C++ runtime's thread-local block, which a failure's throw (out of
- * memory) needs on every thread it passes, made by malloc at its first use
- * on a thread, where a failure ends the process: made on each thread of a
- * run before the run takes memory, not once memory has run out. */
-void readythread()
-{
-    volatile int used = std::uncaught_exceptions(); /* a pure function: kept only when its value is used */
-    (void)used;
-}
-
 /* work(stop) on a thread of its own while the calling thread asks
  * interrupted(context) every WATCHMS and sets *stop when it answers true;
- * stopped when it did.  Without a thread to spare, work(nullptr) on the
- * calling thread.  A failure of the work is thrown on the calling thread. */
+ * stopped when it did.  Without a thread to spare (or one that cannot be
+ * made ready: fkcthreadready), work(nullptr) on the calling thread.  A
+ * failure of the work is thrown on the calling thread. */
 bdsoutcome watched(const std::function<bdsoutcome(std::atomic<int> *)> &work, bool (*interrupted)(void *),
                    void *context)
 {
@@ -39,16 +32,18 @@ bdsoutcome watched(const std::function<bdsoutcome(std::atomic<int> *)> &work, bo
     std::exception_ptr failure;
     std::mutex lock;
     std::condition_variable ended;
-    bool over = false;
+    bool over = false, unready = false;
     std::thread runner;
     try {
         runner = std::thread([&] {
-            readythread();
-            try {
-                outcome = work(&stop);
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            if (!fkcthreadready())
+                unready = true;
+            else
+                try {
+                    outcome = work(&stop);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
             std::lock_guard<std::mutex> hold(lock);
             over = true;
             ended.notify_one();
@@ -70,6 +65,8 @@ bdsoutcome watched(const std::function<bdsoutcome(std::atomic<int> *)> &work, bo
         }
     }
     runner.join();
+    if (unready)
+        return work(nullptr);
     if (failure)
         std::rethrow_exception(failure);
     return asked ? bdsoutcome::stopped : outcome;
@@ -80,7 +77,7 @@ bdsoutcome watched(const std::function<bdsoutcome(std::atomic<int> *)> &work, bo
 bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
                       std::string *error, bool (*interrupted)(void *), void *context)
 {
-    readythread();
+    fkcthreadready(); /* the calling thread's, where the run's failure is thrown */
     if (static_cast<double>(n) * static_cast<double>(requestcalls(rq)) < WATCHED)
         return bdsreportrun(x, n, rq, names, out, error);
     return watched(
@@ -94,7 +91,7 @@ bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argn
 bdsoutcome watchedplan(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, runplan *out,
                        std::string *error, bool (*interrupted)(void *), void *context)
 {
-    readythread();
+    fkcthreadready();
     if (static_cast<double>(n) < WATCHED)
         return planoutcome(x, n, rq, names, out, error);
     return watched(

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,15 @@ static bdsreport runtests(const Options &o, const std::vector<double> &x)
     Progress bar(requestcalls(rq));
     rq.progress = [&bar](std::int64_t) { bar.step(); };
     bdsreport r;
-    if (bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, programnames(name.c_str()), &r, &error) !=
-        bdsoutcome::done)
+    bdsoutcome outcome = bdsoutcome::refused;
+    try {
+        outcome = bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, programnames(name.c_str()), &r,
+                               &error);
+    } catch (const std::bad_alloc &) {
+        r = bdsreport();
+        die(1, nomemory(static_cast<std::int64_t>(x.size()), rq, "-t 1"));
+    }
+    if (outcome != bdsoutcome::done)
         die(2, error);
     return r;
 }

@@ -137,6 +137,29 @@ bool fits(const runplan &plan, const fkccounts &c, std::size_t e, std::string *e
 
 } // namespace
 
+static std::string megabytes(double bytes)
+{
+    return std::to_string(static_cast<long long>(std::ceil(bytes / 1e6))) + " MB";
+}
+
+std::string nomemory(std::int64_t n, const bdsrequest &rq, const char *fewer)
+{
+    fkcsettings set = capped(rq.threads, nullptr);
+    int threads = fkcthreads(&set);
+    double arrays = static_cast<double>(n) * BYTESPERPOINT;
+    std::string m = "not enough memory for the test of " + std::to_string(n) + " values: its arrays take about " +
+                    megabytes(arrays);
+    if (threads > 1) {
+        m += ", and each of its " + std::to_string(threads) + " threads about " + megabytes(THREADBYTES) +
+             " of address space";
+        if (rq.permutations > 0)
+            m += " and " + megabytes(arrays) + " of arrays for its reorderings";
+        if (fewer)
+            m += "; one thread needs far less (" + std::string(fewer) + ")";
+    }
+    return m;
+}
+
 std::int64_t requestcalls(const bdsrequest &rq)
 {
     if (!whole(rq.permutations, 0, MAXPERMUTATIONS))

@@ -100,6 +100,16 @@ struct bdsreport : runplan {
     std::vector<double> cm, stat, pvalue, rawstat, stderror, perm;
 };
 
+/* Address space that each thread of a run takes beside its arrays, about:
+ * its stack and the heap of its own that the C library gives it. */
+constexpr double THREADBYTES = 68e6;
+
+/* The one message for memory that a run of rq on n values could not have:
+ * what it makes and how large, and, when it runs on more than one thread,
+ * what each thread takes and `fewer`, how the front end asks for one
+ * thread ("-t 1"; null when it has no way). */
+std::string nomemory(std::int64_t n, const bdsrequest &rq, const char *fewer);
+
 /* The line a front end adds to its printed result when shortseries. */
 std::string shortseriesnote(const argnames &names);
 

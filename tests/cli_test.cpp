@@ -722,7 +722,7 @@ TEST(Cli, OutOfMemory)
 }
 
 /* Out of memory while the radius for a share of pairs is chosen: status 1
- * and the same line as any other failure of the run.  A million small
+ * and the core's line, as for any other failure of the run.  A million small
  * whole numbers (6 MB of text, 8 MB of values) are read in 28 MB of
  * address space; the choice's arrays, 24 bytes a point, are not had. */
 TEST(Cli, OutOfMemoryChoosingTheRadius)
@@ -735,11 +735,24 @@ TEST(Cli, OutOfMemoryChoosingTheRadius)
     for (int i = 0; i < 1000000; i++)
         text += std::to_string(rng.below(100000)) + "\n";
     std::string file = writefile(text);
-    Ran r = run({"-m", "2", "--eps-pairs", "0.5", file}, "", Out::captured, "", 28 << 20);
+    /* the core's message: what the run makes, and on threads what they take */
+    const std::string arrays = "velmora: not enough memory for the test of 1000000 values: its arrays take about 42 MB";
+    struct Case {
+        const char *threads;
+        std::string message;
+    } cases[] = {
+        {"1", arrays + "\n"},
+        {"2", arrays + ", and each of its 2 threads about 68 MB of address space; one thread needs far less (-t 1)\n"},
+    };
+    for (const Case &c : cases) {
+        if (std::string(c.threads) == "2" && sysconf(_SC_NPROCESSORS_ONLN) < 2)
+            continue;
+        Ran r = run({"-m", "2", "--eps-pairs", "0.5", "-t", c.threads, file}, "", Out::captured, "", 28 << 20);
+        EXPECT_EQ(r.status, 1) << c.threads;
+        EXPECT_EQ(r.out, "") << c.threads;
+        EXPECT_EQ(r.err, c.message) << c.threads;
+    }
     unlink(file.c_str());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "velmora: out of memory running the test\n");
 }
 
 /* A file name is escaped wherever it is shown, so that each message and

@@ -86,7 +86,15 @@ pageoutcome run(page *p, const request &q)
                      &x, error))
         return REFUSED;
     bdsreport res;
-    switch (bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, pagenames, &res, error)) {
+    bdsoutcome outcome;
+    try {
+        outcome = bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, pagenames, &res, error);
+    } catch (const std::bad_alloc &) {
+        res = bdsreport();
+        *error = nomemory(static_cast<std::int64_t>(x.size()), rq, nullptr);
+        return NOMEMORY;
+    }
+    switch (outcome) {
     case bdsoutcome::refused:
         return REFUSED;
     case bdsoutcome::stopped:
@@ -143,7 +151,8 @@ EMSCRIPTEN_KEEPALIVE void *velmora_totalcount(void *h)
 }
 
 /* One run: 0 done (json, csv, table and notes by velmora_text), 1 refused
- * and 2 stopped (the message by velmora_text), 3 out of memory.  kind is
+ * and 2 stopped (the message by velmora_text), 3 out of memory (the core's
+ * message by velmora_text, when it could be made).  kind is
  * 0 eps, 1 eps_sd, 2 eps_pairs, 3 eps_range; threads at most (0: every
  * processor). */
 EMSCRIPTEN_KEEPALIVE int velmora_run(void *h, const char *series, int length, const char *source, const char *column,

@@ -132,7 +132,8 @@ function finished(r) {
         say('Stopped: the run ended before it was done, and there is no result.');
     } else if (r.outcome === 'nomemory') {
         $('status').textContent = '';
-        say('Out of memory: this run needs more memory than the page can have. The page is ready for another run.');
+        say('Out of memory: ' + (r.message || 'this run needs more memory than the page can have') +
+            '. The page is ready for another run.');
     } else {
         $('status').textContent = '';
         say(r.message);

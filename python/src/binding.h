@@ -45,6 +45,10 @@ bdsrequest request(double maxdim, const std::string &kind, const std::vector<dou
  * for the caller to raise once the work has ended. */
 bool signalled(void *);
 
+/* Raises MemoryError with the core's message for a run of rq on n values
+ * whose memory could not be had. */
+[[noreturn]] void memoryerror(std::int64_t n, const bdsrequest &rq);
+
 /* The report as a dict: the plan's fields (n, max_dim, points, kind,
  * given, eps, permutations, seed, short_series, note), then per radius
  * 1-D arrays and per radius and m arrays of one row per radius. */

@@ -13,12 +13,19 @@ py::dict run(const Series &series, double maxdim, const std::string &kind, const
     bdsrequest rq = request(maxdim, kind, given, permutations, seed);
     bdsreport r;
     std::string error;
-    bdsoutcome outcome;
+    bdsoutcome outcome = bdsoutcome::refused;
+    bool nomemory = false;
     {
         py::gil_scoped_release unlocked;
-        outcome = watchedrun(x.data(), static_cast<std::int64_t>(x.size()), rq, names, &r, &error, signalled,
-                             nullptr);
+        try {
+            outcome = watchedrun(x.data(), static_cast<std::int64_t>(x.size()), rq, names, &r, &error, signalled,
+                                 nullptr);
+        } catch (const std::bad_alloc &) {
+            nomemory = true;
+        }
     }
+    if (nomemory)
+        memoryerror(static_cast<std::int64_t>(x.size()), rq);
     if (outcome == bdsoutcome::refused)
         throw py::value_error(error);
     if (outcome == bdsoutcome::stopped)

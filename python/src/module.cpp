@@ -83,6 +83,12 @@ bool signalled(void *)
     return PyErr_CheckSignals() != 0;
 }
 
+void memoryerror(std::int64_t n, const bdsrequest &rq)
+{
+    PyErr_SetString(PyExc_MemoryError, nomemory(n, rq, "VELMORA_THREADS=1").c_str());
+    throw py::error_already_set();
+}
+
 py::dict reportdict(const bdsreport &r, const argnames &names)
 {
     std::size_t R = r.eps.size();

@@ -40,6 +40,7 @@ def test_two_threads_at_once_equal_two_calls_in_turn():
 
 
 SCRIPT = textwrap.dedent("""
+    import os
     import resource
     import numpy as np
     import velmora
@@ -53,14 +54,21 @@ SCRIPT = textwrap.dedent("""
     calls = [lambda: velmora.bds(big, 5),
              lambda: velmora.bds_test(big, 2, eps_pairs=0.5),
              lambda: _core.plan(big, 2, "pairs", [0.5], 0, 1)]
+    said = []
     for call in calls:
         try:
             call()
             print("done")
-        except MemoryError:
+        except MemoryError as e:
             print("MemoryError")
+            said.append(str(e))
     after = velmora.bds(small, 5)[0]
     print(np.array_equal(before.view(np.uint64), after.view(np.uint64)))
+    # the core's message: what the run makes, and on threads what they take
+    arrays = "not enough memory for the test of 20000000 values: its arrays take about 840 MB"
+    threads = len(os.sched_getaffinity(0)) > 1 and os.environ.get("VELMORA_THREADS", "0") in ("", "0")
+    print(said[0] == said[1] and said[0].startswith(arrays) and
+          (not threads or said[0].endswith("; one thread needs far less (VELMORA_THREADS=1)")))
 """)
 
 
@@ -71,7 +79,7 @@ def test_memory_error_then_calls_go_on():
     # plan has to make
     done = subprocess.run([sys.executable, "-c", SCRIPT], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.split() == ["MemoryError"] * 3 + ["True"]
+    assert done.stdout.split() == ["MemoryError"] * 3 + ["True", "True"], done.stdout
 
 
 LIMITS = textwrap.dedent("""

@@ -146,9 +146,11 @@ bdsoutcome run(const Args &a, const Out &out, Why *why, Asked *asked)
             why->set(error);
         return outcome;
     } catch (const std::bad_alloc &) {
-        std::snprintf(why->text, sizeof why->text,
-                      "not enough memory for a series of %.0f values (the work arrays take about %.0f MB)",
-                      static_cast<double>(a.n), static_cast<double>(a.n) * BYTESPERPOINT / 1e6);
+        try {
+            why->set(nomemory(a.n, requestof(a), "VELMORA_THREADS=1"));
+        } catch (const std::bad_alloc &) {
+            why->set("not enough memory");
+        }
     } catch (const std::exception &e) {
         why->set(e.what());
     }

@@ -26,7 +26,11 @@ test_that("out of memory is an R error, and later calls are sound", {
   out <- system2("sh", c("-c", shQuote(sprintf("ulimit -v 1500000 && %s --vanilla %s", shQuote(rscript), shQuote(script)))),
                  stdout = TRUE, stderr = TRUE)
   expect_identical(attr(out, "status"), NULL)
-  expect_identical(grep("not enough memory for a series of 30000000 values (the work arrays take about 1260 MB)",
+  # the core's message: what the run makes, and on threads what they take
+  expect_identical(grep("not enough memory for the test of 30000000 values: its arrays take about 1260 MB",
                         out, fixed = TRUE), 1:3)
+  if (parallel::detectCores() > 1 && Sys.getenv("VELMORA_THREADS") %in% c("", "0"))
+    expect_identical(grep("threads about 68 MB of address space; one thread needs far less (VELMORA_THREADS=1)",
+                          out, fixed = TRUE), 1:3)
   expect_identical(out[length(out)], "sound")
 })

@@ -19,8 +19,12 @@ import matplotlib.pyplot as plt  # noqa: E402
 ROOT = Path(__file__).resolve().parents[2]
 FRAME = ROOT / "r" / "velmora" / "tests" / "testthat" / "fixtures" / "frame.csv"
 
-# Two-sided normal quantiles z(1 - level/2), from tables.
-QUANTILES = [(0.05, 1.959963984540054), (0.01, 2.5758293035489004), (0.2, 1.2815515655446004)]
+# Two-sided normal quantiles z(1 - level/2), from tables (the two
+# smallest and the largest from R's qnorm, by the lower tail), for levels
+# where 1 - level/2 is 1 too.
+QUANTILES = [(0.05, 1.959963984540054), (0.01, 2.5758293035489004), (0.2, 1.2815515655446004),
+             (1e-16, 8.3047854251941118), (1e-300, 37.06578788077212),
+             (0.999, 0.0012533144654324167)]
 
 
 def sunspots():

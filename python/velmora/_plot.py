@@ -1,6 +1,7 @@
 """BdsResult.plot: W against the dimension or the radius, with matplotlib,
 which is imported only here and only when a picture is asked for."""
 
+import math
 from statistics import NormalDist
 from typing import Any, List, Tuple
 
@@ -26,6 +27,12 @@ def checklevel(level: Any) -> float:
     return float(level)
 
 
+def bandedge(level: float) -> float:
+    """z(1 - level/2), from the lower tail, so that it holds for any level in
+    (0, 1): 1 - level/2 is 1 for a level below about 1e-16."""
+    return -NormalDist().inv_cdf(max(level / 2, math.ulp(0.0)))
+
+
 def series(r: Any, kind: str) -> Tuple[np.ndarray, List[np.ndarray], List[np.ndarray], List[str]]:
     """The x values, and per line its W, its p-values and its label."""
     stat = np.atleast_2d(r.stat)
@@ -47,7 +54,7 @@ def plot(r: Any, ax: Any = None, *, kind: str = "m", level: float = 0.05) -> Any
     level = checklevel(level)
     if ax is None:
         ax = needs("matplotlib.pyplot").subplots()[1]
-    z = NormalDist().inv_cdf(1 - level / 2)
+    z = bandedge(level)
     ax.axhspan(-z, z, color="0.85", zorder=0, gid=BAND, label=f"|W| < {z:.3g}: not significant at {level:g}")
     ax.axhline(0, color="0.6", linewidth=0.8, zorder=1)
     which = "permutation p" if r.perm_pvalue is not None else "p"

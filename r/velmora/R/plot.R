@@ -24,7 +24,7 @@ radiusaxis <- c(eps = "radius (series' units)", sd = "radius (standard deviation
 # one, below level).
 plotdata <- function(x, kind, level) {
   p <- if (is.null(x$perm.p.value)) x$p.value else x$perm.p.value
-  z <- stats::qnorm(1 - level / 2)
+  z <- stats::qnorm(level / 2, lower.tail = FALSE) # 1 - level / 2 is 1 below a level of about 1e-16
   if (kind == "m")
     list(x = 2:x$m, y = t(x$statistic), marked = t(p < level) & !is.na(t(p)), band = c(-z, z),
          lines = vapply(x$eps.given, function(g) linelabel(x$eps.kind, g), ""))

@@ -36,7 +36,9 @@ for (name in names(results)) {
 }
 
 test_that("the band lies at the two-sided normal quantile", {
-  quantiles <- c("0.05" = 1.959963984540054, "0.01" = 2.5758293035489004, "0.2" = 1.2815515655446004)
+  # and levels where 1 - level / 2 is 1
+  quantiles <- c("0.05" = 1.959963984540054, "0.01" = 2.5758293035489004, "0.2" = 1.2815515655446004,
+                 "1e-16" = 8.3047854251941118, "1e-300" = 37.06578788077212, "0.999" = 0.0012533144654324167)
   for (level in names(quantiles))
     expect_equal(drawn(results$pairs(), level = as.numeric(level))$band, c(-1, 1) * quantiles[[level]],
                  tolerance = 1e-12)

@@ -125,8 +125,12 @@ static int program(int argc, char **argv)
         die(2, error + " (see velmora --help)");
     if (o.action == Options::help)
         std::fputs(usage().c_str(), stdout);
+    kernelfacts kernels = kernelsets();
+    if (!kernels.note.empty())
+        std::fprintf(stderr, "velmora: warning: %s\n", kernels.note.c_str());
     if (o.action == Options::version)
-        std::printf("velmora %s\n", VELMORA_VERSION);
+        std::printf("velmora %s\nkernel set: %s (this processor runs %s)\n", VELMORA_VERSION, kernels.inuse.c_str(),
+                    kernels.runs.c_str());
     if (o.action != Options::test)
         return finish();
 

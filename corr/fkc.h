@@ -53,6 +53,17 @@ void workspace_free(workspace *w);
  * meanwhile. */
 void fkcparts(workspace *w, int slots, void (*part)(void *arg, int slot), void *arg);
 
+/* The kernel set the calls use when their settings name none, the sets
+ * this processor runs (", " between), and a note when the environment's
+ * VELMORA_KERNELS names no set that it runs, which front ends show once
+ * (empty otherwise).  The first call makes the choice, if none has. */
+struct fkckernels {
+    const char *inuse;
+    char runs[64];
+    const char *note;
+};
+fkckernels kernelsinuse();
+
 /* Makes ready the calling thread, at its start, for a failure that it may
  * throw later: the C++ runtime's thread-local block, which a throw needs
  * and which is made by malloc at its first use on each thread (a failure

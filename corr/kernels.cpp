@@ -21,11 +21,15 @@
  *
  * The set is the settings' own, else the processor's best, which the
  * environment's VELMORA_KERNELS may name instead (a set the processor
- * runs; read once, on the first call that chooses).
+ * runs, in any case, blanks around it ignored; read once, on the first
+ * call that chooses).  A name of no set, or of one the processor does not
+ * run, leaves the best set, and a note that the front ends show.
  */
 #include "kernels.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -442,27 +446,85 @@ static const kernels *const sets[] = {
 #endif
 };
 
-/* the processor's choice: a fact of the machine, made once */
+/* the processor's choice: a fact of the machine, made once, and what
+ * the environment's name came to */
 static std::atomic<const kernels *> chosen;
+static char note[200];
+
+/* VELMORA_KERNELS's name as a set's: blanks at either end and case do not
+ * count; null when it names none. */
+static const kernels *named(const char *v)
+{
+    std::size_t a = 0, b = std::strlen(v);
+    while (a < b && std::isspace(static_cast<unsigned char>(v[a])))
+        a++;
+    while (b > a && std::isspace(static_cast<unsigned char>(v[b - 1])))
+        b--;
+    for (const kernels *s : sets) {
+        std::size_t len = std::strlen(s->name), i = 0;
+        while (i < len && a + i < b && std::tolower(static_cast<unsigned char>(v[a + i])) == s->name[i])
+            i++;
+        if (i == len && a + len == b)
+            return s;
+    }
+    return nullptr;
+}
+
+/* The names of the sets, or of those the processor runs, ", " between. */
+static void names(char *out, std::size_t size, bool running)
+{
+    out[0] = '\0';
+    for (const kernels *s : sets)
+        if (!running || s->runs())
+            std::snprintf(out + std::strlen(out), size - std::strlen(out), "%s%s", out[0] ? ", " : "", s->name);
+}
+
+/* The processor's best set, or the one VELMORA_KERNELS names. */
+static const kernels *decide()
+{
+    const kernels *k = &portable;
+    for (const kernels *s : sets)
+        if (s->runs())
+            k = s;
+    const char *v = std::getenv("VELMORA_KERNELS");
+    if (!v)
+        return k;
+    const kernels *want = named(v);
+    if (want && want->runs())
+        return want;
+    char known[64], runs[64];
+    names(known, sizeof known, false);
+    names(runs, sizeof runs, true);
+    if (want)
+        std::snprintf(note, sizeof note, "VELMORA_KERNELS=%s: this processor does not run it (it runs %s); %s is used",
+                      want->name, runs, k->name);
+    else
+        std::snprintf(note, sizeof note, "VELMORA_KERNELS=%.40s names no kernel set (%s); %s is used", v, known,
+                      k->name);
+    return k;
+}
 
 const kernels *pickkernels(const fkcsettings *set)
 {
     if (set && set->kern)
         return set->kern;
+    static std::atomic<int> deciding{0};
     const kernels *k = chosen.load(std::memory_order_acquire);
-    if (!k) {
-        const char *named = std::getenv("VELMORA_KERNELS");
-        k = &portable;
-        for (const kernels *s : sets)
-            if (s->runs() && (!named || std::strcmp(named, s->name) == 0))
-                k = s;
-        if (named && std::strcmp(named, k->name) != 0) /* not a set this processor runs */
-            for (const kernels *s : sets)
-                if (s->runs())
-                    k = s;
+    int first = 0;
+    if (!k && deciding.compare_exchange_strong(first, 1)) {
+        k = decide();
         chosen.store(k, std::memory_order_release);
     }
+    while (!k) /* another thread decides */
+        k = chosen.load(std::memory_order_acquire);
     return k;
+}
+
+fkckernels kernelsinuse()
+{
+    fkckernels out{pickkernels(nullptr)->name, {}, note};
+    names(out.runs, sizeof out.runs, true);
+    return out;
 }
 
 const kernels *const *allkernels(int *count)

@@ -137,6 +137,12 @@ bool fits(const runplan &plan, const fkccounts &c, std::size_t e, std::string *e
 
 } // namespace
 
+kernelfacts kernelsets()
+{
+    fkckernels k = kernelsinuse();
+    return {k.inuse, k.runs, k.note};
+}
+
 static std::string megabytes(double bytes)
 {
     return std::to_string(static_cast<long long>(std::ceil(bytes / 1e6))) + " MB";

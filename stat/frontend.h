@@ -110,6 +110,14 @@ constexpr double THREADBYTES = 68e6;
  * thread ("-t 1"; null when it has no way). */
 std::string nomemory(std::int64_t n, const bdsrequest &rq, const char *fewer);
 
+/* The kernel set that runs use, the sets this processor runs (", "
+ * between), and a note when the environment's VELMORA_KERNELS names no set
+ * that it runs (empty otherwise: front ends show it once, as a warning). */
+struct kernelfacts {
+    std::string inuse, runs, note;
+};
+kernelfacts kernelsets();
+
 /* The line a front end adds to its printed result when shortseries. */
 std::string shortseriesnote(const argnames &names);
 

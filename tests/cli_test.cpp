@@ -922,3 +922,38 @@ TEST(Cli, InterruptClearsTheProgressLine)
     EXPECT_GE(clear.size(), 50u);
     EXPECT_EQ(clear.find_first_not_of(' ', 1), clear.size() - 1) << tty.substr(drawn);
 }
+
+/* VELMORA_KERNELS in any case and with blanks around it names a set; a
+ * name of no set leaves the best one, with a warning that names the sets. */
+TEST(Cli, KernelSetsByName)
+{
+    Ran plain = run({"--version"});
+    ASSERT_EQ(plain.status, 0);
+    std::string best = plain.out.substr(plain.out.find("kernel set: ") + 12);
+    best = best.substr(0, best.find(' '));
+    std::string runs = plain.out.substr(plain.out.find("(this processor runs "));
+    struct Case {
+        const char *value;
+        std::string inuse, warning;
+    } cases[] = {
+        {"portable", "portable", ""},
+        {" Portable ", "portable", ""},
+        {"PORTABLE\t", "portable", ""},
+        {"bogus", best, "velmora: warning: VELMORA_KERNELS=bogus names no kernel set (portable"},
+        {"avx-512", best, "velmora: warning: VELMORA_KERNELS=avx-512 names no kernel set (portable"},
+        {"", best, "velmora: warning: VELMORA_KERNELS= names no kernel set (portable"},
+    };
+    for (const Case &c : cases) {
+        setenv("VELMORA_KERNELS", c.value, 1);
+        Ran r = run({"--version"});
+        unsetenv("VELMORA_KERNELS");
+        EXPECT_EQ(r.status, 0) << c.value;
+        EXPECT_NE(r.out.find("kernel set: " + c.inuse + " " + runs), std::string::npos) << c.value << ": " << r.out;
+        if (c.warning.empty())
+            EXPECT_EQ(r.err, "") << c.value;
+        else
+            EXPECT_EQ(r.err.rfind(c.warning, 0), 0u) << c.value << ": " << r.err;
+        if (!c.warning.empty())
+            EXPECT_NE(r.err.find("); " + best + " is used\n"), std::string::npos) << r.err;
+    }
+}

@@ -17,7 +17,7 @@ for locale in C.UTF-8 C; do
   fi
 done
 text=$out/page.C
-version=$("$program" --version)
+version=$("$program" --version | head -n 1)
 tail -n 1 "$text" | grep -qF "$version" || { echo "manpage.sh: the page is not of $version" >&2; exit 1; }
 sed -n '/^OPTIONS$/,/^[A-Z]/p' "$text" > "$out/options"
 "$program" --help | grep -E '^ +-' | grep -oE '(^| )--?[a-z][-a-z]*' | tr -d ' ' > "$out/listed"

@@ -124,6 +124,10 @@ void addfacts(py::module_ &mod)
     mod.attr("MAX_CALLS") = static_cast<std::int64_t>(MAXCALLS);
     mod.attr("SHORT_POINTS") = SHORTPOINTS;
     mod.attr("BYTES_PER_POINT") = BYTESPERPOINT;
+    kernelfacts k = kernelsets();
+    mod.attr("KERNELS") = k.inuse;
+    mod.attr("KERNEL_SETS") = py::str(k.runs).attr("split")(", ");
+    mod.attr("KERNELS_NOTE") = k.note;
     mod.attr("DEFAULT_MAX_DIM") = DEFAULTMAXDIM;
     mod.attr("DEFAULT_KIND") = kindname(DEFAULTKIND);
     mod.attr("DEFAULT_SD") = DEFAULTSD;

@@ -2,10 +2,14 @@
 and the permutation p-values of one seed."""
 from __future__ import annotations
 
+import os
 import re
+import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
+import pytest
 
 import velmora
 from conftest import samebits
@@ -16,7 +20,7 @@ ROOT = Path(__file__).resolve().parents[2]
 def test_version(program):
     project = re.search(r"project\(velmora VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text())
     assert velmora.__version__ == project.group(1)
-    assert program.run("--version").split() == ["velmora", velmora.__version__]
+    assert program.run("--version").splitlines()[0].split() == ["velmora", velmora.__version__]
 
 
 def test_permutation_pvalues(program):
@@ -27,3 +31,25 @@ def test_permutation_pvalues(program):
     assert samebits(test.stat.reshape(-1), [r["stat"] for r in rows])
     other = velmora.bds_test(x, 4, eps_sd=[1.0, 1.5], permutations=40, seed=8)
     assert samebits(other.stat, test.stat) and not samebits(other.perm_pvalue, test.perm_pvalue)
+
+
+@pytest.mark.parametrize("value, named", [(None, None), (" Portable ", "portable"), ("bogus", None),
+                                          ("AVX-512", None)])
+def test_kernel_sets_are_the_programs(program, value, named):
+    # the set in use and the sets the processor runs, as velmora --version
+    # says them; a name of no set warns once at import and leaves the best
+    env = {k: v for k, v in os.environ.items() if k != "VELMORA_KERNELS"}
+    if value is not None:
+        env["VELMORA_KERNELS"] = value
+    code = ("import warnings\nwith warnings.catch_warnings(record=True) as w:\n"
+            "    warnings.simplefilter('always')\n    from velmora import _core\n"
+            "print(_core.KERNELS)\nprint(', '.join(_core.KERNEL_SETS))\nprint(len(w))\nprint(_core.KERNELS_NOTE)\n")
+    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, check=True)
+    inuse, runs, warnings, note = done.stdout.split("\n")[:4]
+    version = subprocess.run([program.path, "--version"], env=env, capture_output=True, text=True, check=True)
+    assert version.stdout.splitlines()[1] == f"kernel set: {inuse} (this processor runs {runs})"
+    assert inuse == (named or runs.split(", ")[-1])
+    warned = value is not None and named is None
+    assert warnings == ("1" if warned else "0")
+    assert note.startswith(f"VELMORA_KERNELS={(value or '').strip()} names no kernel set (portable") == warned
+    assert version.stderr == (f"velmora: warning: {note}\n" if warned else "")

@@ -5,6 +5,7 @@ at a time, and bit counts, rather than an n × n matrix.
 ``bds`` is the familiar call, ``bds_test`` the full result.
 """
 
+import warnings
 from typing import Any, Optional, Sequence, Tuple, Union
 
 import numpy as np
@@ -13,6 +14,8 @@ from . import _checks, _core
 from ._result import BdsResult, fromreport
 
 __version__: str = _core.__version__
+if _core.KERNELS_NOTE:  # VELMORA_KERNELS names no set this processor runs
+    warnings.warn(_core.KERNELS_NOTE, RuntimeWarning, stacklevel=2)
 __all__ = ["bds", "bds_test", "BdsResult", "__version__"]
 
 Radius = Union[float, Sequence[float], np.ndarray]

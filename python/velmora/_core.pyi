@@ -22,6 +22,11 @@ DEFAULT_SD: float
 DEFAULT_SEED: int
 KINDS: tuple[str, str, str, str]
 RADIUS_NAMES: tuple[str, str, str, str]
+# the kernel set in use, the sets this processor runs, and the note when
+# VELMORA_KERNELS names no set that it runs ("" otherwise)
+KERNELS: str
+KERNEL_SETS: list[str]
+KERNELS_NOTE: str
 
 class Report(TypedDict):
     """One run: its plan's fields, then per radius 1-D arrays and per radius

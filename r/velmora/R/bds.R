@@ -37,6 +37,22 @@ checkvalues <- function(v, name) {
 # kinds, radiusnames, ...).
 corefacts <- function() .Call(C_facts)
 
+# The kernel set that runs use and the sets this processor runs.
+kernelsets <- function() {
+  f <- corefacts()
+  list(inuse = f$kernels, runs = strsplit(f$kernelsets, ", ", fixed = TRUE)[[1L]])
+}
+
+# Said once a session: VELMORA_KERNELS names no set this processor runs.
+warned <- new.env(parent = emptyenv())
+kernelsnote <- function() {
+  note <- corefacts()$kernelsnote
+  if (nzchar(note) && is.null(warned$kernels)) {
+    warned$kernels <- TRUE
+    warning(note, call. = FALSE)
+  }
+}
+
 # The radius arguments given: a list of eps, eps_sd, eps_pairs and
 # eps_range, NULL when not given.
 given <- function(radius) !vapply(radius, is.null, logical(1L))
@@ -79,6 +95,7 @@ radiuslabels <- function(eps) {
 bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
                 permutations = 0, seed = 1) {
   here <- sys.call()
+  kernelsnote()
   name <- deparse1(substitute(x))
   v <- checkseries(x, "x")
   radius <- list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs, eps_range = eps_range)

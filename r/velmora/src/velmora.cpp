@@ -266,7 +266,9 @@ extern "C" SEXP C_radiuskind(SEXP given)
     return Rf_mkString(KINDNAMES[static_cast<int>(kind)]);
 }
 
-/* The core's limits, defaults and names, as a named list. */
+/* The core's limits, defaults and names, and the kernel sets (the one in
+ * use, those the processor runs, the note on VELMORA_KERNELS), as a named
+ * list. */
 extern "C" SEXP C_facts()
 {
     struct Fact {
@@ -279,8 +281,19 @@ extern "C" SEXP C_facts()
                        {"defaultmaxdim", DEFAULTMAXDIM}, {"defaultsd", DEFAULTSD},
                        {"defaultseed", DEFAULTSEED}};
     const int F = sizeof facts / sizeof facts[0];
-    SEXP out = PROTECT(Rf_allocVector(VECSXP, F + 3));
-    Rf_setAttrib(out, R_NamesSymbol, Rf_allocVector(STRSXP, F + 3));
+    Why inuse, runs, note;
+    try {
+        kernelfacts k = kernelsets();
+        inuse.set(k.inuse);
+        runs.set(k.runs);
+        note.set(k.note);
+    } catch (const std::bad_alloc &) {
+    }
+    SEXP out = PROTECT(Rf_allocVector(VECSXP, F + 6));
+    Rf_setAttrib(out, R_NamesSymbol, Rf_allocVector(STRSXP, F + 6));
+    element(out, F + 3, "kernels", Rf_mkString(inuse.text));
+    element(out, F + 4, "kernelsets", Rf_mkString(runs.text));
+    element(out, F + 5, "kernelsnote", Rf_mkString(note.text));
     for (int i = 0; i < F; i++)
         element(out, i, facts[i].name, Rf_ScalarReal(facts[i].value));
     element(out, F, "defaultkind", Rf_mkString(KINDNAMES[static_cast<int>(DEFAULTKIND)]));

@@ -34,3 +34,25 @@ test_that("the help page and the description show the core's limits", {
   description <- gsub("\\s+", " ", utils::packageDescription("velmora")$Description)
   expect_true(grepl(sprintf("about %d bytes per point", facts$bytesperpoint), description, fixed = TRUE))
 })
+
+test_that("VELMORA_KERNELS names a set in any case; a name of no set warns once and leaves the best", {
+  skip_on_cran()
+  rscript <- file.path(R.home("bin"), "Rscript")
+  lib <- dirname(system.file(package = "velmora"))
+  code <- sprintf(paste("library(velmora, lib.loc = %s); k <- kernelsets();",
+                        "w <- 0; for (i in 1:2) withCallingHandlers(bds(sunactivity),",
+                        "warning = function(c) { w <<- w + 1; cat(conditionMessage(c), '\\n'); invokeRestart('muffleWarning') });",
+                        "cat(k$inuse, paste(k$runs, collapse = ','), w, '\\n')"), deparse(lib))
+  cases <- list(list(value = " Portable ", inuse = "portable", warned = 0),
+                list(value = "bogus", inuse = NULL, warned = 1))
+  for (cs in cases) {
+    out <- system2(rscript, c("--vanilla", "-e", shQuote(code)), stdout = TRUE, stderr = TRUE,
+                   env = sprintf("VELMORA_KERNELS=%s", shQuote(cs$value)))
+    last <- strsplit(trimws(out[length(out)]), " ")[[1L]]
+    runs <- strsplit(last[2L], ",")[[1L]]
+    expect_identical(last[1L], if (is.null(cs$inuse)) runs[length(runs)] else cs$inuse, label = cs$value)
+    expect_identical(last[3L], as.character(cs$warned), label = cs$value)
+    if (cs$warned)
+      expect_match(out[1L], "VELMORA_KERNELS=bogus names no kernel set (portable", fixed = TRUE)
+  }
+})

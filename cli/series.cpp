@@ -136,13 +136,14 @@ static std::string columnlist(const Layout &l)
     return shown(names);
 }
 
-/* --column as a number from 1 to the width, or a name in the header. */
-static bool pickcolumn(const std::string &want, Layout *l, std::string *why)
+/* The column asked for (by `option`) as a number from 1 to the width, or
+ * a name in the header. */
+static bool pickcolumn(const std::string &want, const char *option, Layout *l, std::string *why)
 {
     std::string columns = std::to_string(l->width) + (l->width == 1 ? " column" : " columns");
     if (want.empty()) {
         l->col = 0;
-        *why = columns + " (" + columnlist(*l) + "); choose one with --column";
+        *why = columns + " (" + columnlist(*l) + "); choose one with " + option;
         return l->width == 1;
     }
     size_t sign = want[0] == '+' || want[0] == '-' ? 1 : 0;
@@ -229,8 +230,8 @@ static bool readrows(Lines lines, const Layout &l, const std::string &name, std:
     return true;
 }
 
-static bool parse(std::string_view text, const std::string &name, const std::string &column,
-                  std::vector<double> *values, std::string *error)
+static bool parse(std::string_view text, const std::string &name, const SeriesInput &in, std::vector<double> *values,
+                  std::string *error)
 {
     values->clear();
     if (const char *wide = wideencoding(text)) {
@@ -261,7 +262,7 @@ static bool parse(std::string_view text, const std::string &name, const std::str
         return fail(error, name, firstno,
                     "',' may be the delimiter or a decimal comma here; write decimal points, or put ';' "
                     "between fields");
-    if (!pickcolumn(column, &l, &why))
+    if (!pickcolumn(in.column, in.option, &l, &why))
         return fail(error, name, firstno, why);
     values->reserve(std::min({linecount(rows.rest()), rows.rest().size() / 2 + 2, static_cast<size_t>(MAXVALUES)}));
     return readrows(rows, l, name, values, error);
@@ -274,7 +275,7 @@ std::string sourcename(const std::string &file)
 
 bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error)
 {
-    return parse(text, sourcename(in.name), in.column, values, error);
+    return parse(text, sourcename(in.name), in, values, error);
 }
 
 namespace {
@@ -305,5 +306,5 @@ bool readseries(const SeriesInput &in, std::vector<double> *values, std::string 
         *error = "cannot read " + name + ": " + std::strerror(why);
         return false;
     }
-    return parse(buf.text(), name, in.column, values, error);
+    return parse(buf.text(), name, in, values, error);
 }

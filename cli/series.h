@@ -10,6 +10,7 @@
 struct SeriesInput {
     std::string name;   /* the file; "-" for standard input */
     std::string column; /* --column: a 1-based number or a header name; "" for none */
+    const char *option = "--column"; /* how a user chooses the column, in messages */
 };
 
 /* The values, or false with a one-line message in *error.  Throws

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "../stat/frontend.h"
+
 /* "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE" when the text starts
  * with the byte-order mark of one, or with the NUL bytes that one puts
  * beside an ASCII character; nullptr otherwise. */
@@ -38,12 +40,8 @@ std::size_t linecount(std::string_view text);
 /* The number, from 1, of the line that holds text[at]. */
 std::uint64_t lineof(std::string_view text, std::size_t at);
 
-/* The longest line a series file may have, in bytes: a number takes a few
- * hundred at most, and a row of a table is far shorter than this. */
-constexpr std::size_t MAXLINE = std::size_t(1) << 20;
-
 /* Where a text, read a piece at a time, first holds what no series file
- * holds: a NUL byte, or a line longer than MAXLINE. */
+ * holds: a NUL byte, or a line longer than MAXLINE (stat/frontend.h). */
 class Bounds {
   public:
     /* false when the text so far (the text given before, and more) holds

@@ -39,6 +39,9 @@ constexpr double MAXPERMUTATIONS = 1e7;
 constexpr double MAXSEED = 2147483647;        /* what every front end can pass */
 constexpr double MAXCALLS = 1e9;              /* radii x (1 + permutations) */
 constexpr int SHORTPOINTS = 500;              /* below it, asymptotic p-values over-reject */
+/* The longest line of a series file, in bytes: a number takes a few
+ * hundred at most, a row of a table far less than this. */
+constexpr std::size_t MAXLINE = std::size_t(1) << 20;
 /* What a run's work arrays take, about, per point of the series. */
 constexpr int BYTESPERPOINT = 42;
 

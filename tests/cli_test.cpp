@@ -949,11 +949,13 @@ TEST(Cli, KernelSetsByName)
         unsetenv("VELMORA_KERNELS");
         EXPECT_EQ(r.status, 0) << c.value;
         EXPECT_NE(r.out.find("kernel set: " + c.inuse + " " + runs), std::string::npos) << c.value << ": " << r.out;
-        if (c.warning.empty())
+        if (c.warning.empty()) {
             EXPECT_EQ(r.err, "") << c.value;
-        else
+        } else {
             EXPECT_EQ(r.err.rfind(c.warning, 0), 0u) << c.value << ": " << r.err;
-        if (!c.warning.empty())
+        }
+        if (!c.warning.empty()) {
             EXPECT_NE(r.err.find("); " + best + " is used\n"), std::string::npos) << r.err;
+        }
     }
 }

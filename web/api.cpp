@@ -82,7 +82,7 @@ pageoutcome run(page *p, const request &q)
         return REFUSED;
     p->total.store(static_cast<int>(requestcalls(rq)));
     std::vector<double> x;
-    if (!parseseries(std::string_view(q.series, static_cast<std::size_t>(q.length)), SeriesInput{q.source, q.column},
+    if (!parseseries(std::string_view(q.series, static_cast<std::size_t>(q.length)), SeriesInput{q.source, q.column, "column"},
                      &x, error))
         return REFUSED;
     bdsreport res;

@@ -260,13 +260,48 @@ async function copy(text, what) {
     setTimeout(() => { $('copied').textContent = ''; }, 2000);
 }
 
+/* The core's longest line of a series file (velmora._core.MAX_LINE, which
+ * a test holds this to). */
+const MAXLINE = 1048576;
+
+/* The bytes of a stream, read a piece at a time up to the first NUL byte
+ * or line longer than MAXLINE, where the core's reader refuses the text
+ * (and says why, with the line): nothing after them is read. */
+async function readbounded(stream) {
+    const reader = stream.getReader(), parts = [];
+    let size = 0, line = 0, stop = false;
+    while (!stop) {
+        const {done, value} = await reader.read();
+        if (done)
+            break;
+        parts.push(value);
+        size += value.length;
+        for (let i = 0; i < value.length && !stop; i++) {
+            const b = value[i];
+            if (b === 10 || b === 13)
+                line = 0;
+            else
+                stop = b === 0 || ++line > MAXLINE;
+        }
+    }
+    if (stop)
+        reader.cancel().catch(() => {});
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const p of parts) {
+        bytes.set(p, at);
+        at += p.length;
+    }
+    return bytes;
+}
+
 /* The input: a dropped or chosen file, else the pasted text. */
 function takefile(f) {
     if (!f)
         return;
-    f.arrayBuffer().then(b => {
-        dropped = {bytes: new Uint8Array(b), name: f.name};
-        $('filename').textContent = f.name + ' (' + b.byteLength + ' bytes)';
+    readbounded(f.stream()).then(bytes => {
+        dropped = {bytes, name: f.name};
+        $('filename').textContent = f.name + ' (' + f.size + ' bytes)';
         $('series').value = '';
     }, () => say('Cannot read ' + f.name));
 }
@@ -305,6 +340,9 @@ function linkrun() {
     const unknown = [...p.keys()].find(k => !known.includes(k));
     if (unknown !== undefined)
         return say("unknown parameter '" + unknown + "' (the page takes " + known.join(', ') + ')');
+    const twice = [...p.keys()].find(k => p.getAll(k).length > 1);
+    if (twice !== undefined)
+        return say(twice + ' is given ' + p.getAll(twice).length + ' times; a link gives each parameter once');
     const given = KINDS.filter(k => p.has(k));
     if (given.length > 1)
         return say(given[0] + ' and ' + given[1] + ' do not go together');
@@ -323,15 +361,23 @@ function linkrun() {
     }
     if (url.origin !== location.origin || location.protocol === 'file:')
         return say('url must name a file on the site that serves this page, not ' + p.get('url'));
-    const name = decodeURIComponent(url.pathname.replace(/.*\//, ''));
+    /* the file's name as messages show it: its last part, decoded where it
+     * can be (a lone % stays as it is), else the link as given */
+    const last = url.pathname.replace(/.*\//, '');
+    let name = last;
+    try {
+        name = decodeURIComponent(last);
+    } catch (e) {
+    }
+    name = name || p.get('url');
     $('status').textContent = 'loading ' + name;
     fetch(url).then(r => {
         if (!r.ok)
             throw new Error(r.status + ' ' + r.statusText);
-        return r.arrayBuffer();
-    }).then(b => {
-        dropped = {bytes: new Uint8Array(b), name};
-        $('filename').textContent = name + ' (' + b.byteLength + ' bytes)';
+        return readbounded(r.body);
+    }).then(bytes => {
+        dropped = {bytes, name};
+        $('filename').textContent = name + ' (' + bytes.length + ' bytes)';
         start(dropped.bytes.slice(), name);
     }, err => failed('cannot load ' + name + ': ' + err.message));
 }

@@ -35,6 +35,9 @@ function seeded(n, seed) {
 }
 writeFileSync(join(site, 'seeded.csv'), seeded(2500, 20261224));
 writeFileSync(join(site, 'missing.csv'), 'x\n1.5\n2.25\n#N/A\n3\n');
+writeFileSync(join(site, '100%.csv'), seeded(300, 5));
+writeFileSync(join(site, 'two.csv'), 'a b\n1 2\n3 4\n');
+writeFileSync(join(site, 'zeros.bin'), Buffer.alloc(1 << 24));
 
 let failures = 0;
 function check(ok, what) {
@@ -136,9 +139,26 @@ async function mode(browser, isolated) {
         check(await tab.eval(REPORT) === '', name + ' missing value: no report');
         console.log('ok   ' + name + ' missing value: ' + message);
 
-        const typo = await browser.open(base + 'index.html?url=sunspots.csv&column=2&eps-sd=1');
-        const refused = await typo.until(MESSAGE + ' || ' + REPORT);
-        check(refused.startsWith("unknown parameter 'eps-sd'"), name + ' a link with a parameter misspelt: ' + refused);
+        /* hostile links and files: the message each gives, under the link's
+         * own names and with the file's */
+        const links = [
+            ['a parameter misspelt', 'index.html?url=sunspots.csv&column=2&eps-sd=1', m => m.startsWith("unknown parameter 'eps-sd'")],
+            ['a parameter twice', 'index.html?url=sunspots.csv&column=2&eps_sd=1&eps_sd=2',
+             m => m === 'eps_sd is given 2 times; a link gives each parameter once'],
+            ['two columns', link('two.csv', {}), m => m === 'two.csv:1: 2 columns (a, b); choose one with column'],
+            ['NUL bytes', link('zeros.bin', {}), m => m === 'zeros.bin:1: a NUL byte: this is not a text file'],
+            ['a folder', 'index.html?url=' + encodeURIComponent('no/'), m => m.startsWith('cannot load no/: 404')],
+        ];
+        for (const [what, address, fine] of links) {
+            const tab = await browser.open(base + address);
+            const said = await tab.until(MESSAGE + ' || ' + REPORT);
+            check(fine(said), name + ' ' + what + ': ' + said);
+        }
+        const percent = await browser.open(base + link('100%.csv', {max_dim: 3}));
+        await percent.until(REPORT + ' || ' + MESSAGE);
+        const title = await percent.eval("document.getElementById('table').textContent.split('\\n')[0]");
+        check(title.startsWith('BDS test of 100%.csv: n = 300'), name + ' a file whose name has %: ' + title);
+        console.log('ok   ' + name + ' hostile links and files');
 
         const long = await browser.open(base + link('seeded.csv', {max_dim: 10, permutations: 10000000}));
         await long.until("/^[1-9][0-9]* of /.test(document.getElementById('status').textContent)");

@@ -119,6 +119,7 @@ void addfacts(py::module_ &mod)
     mod.attr("MIN_DIM") = MINDIMENSION;
     mod.attr("MAX_DIM") = MAXDIM;
     mod.attr("MAX_VALUES") = MAXVALUES;
+    mod.attr("MAX_LINE") = MAXLINE;
     mod.attr("MAX_PERMUTATIONS") = static_cast<std::int64_t>(MAXPERMUTATIONS);
     mod.attr("MAX_SEED") = static_cast<std::int64_t>(MAXSEED);
     mod.attr("MAX_CALLS") = static_cast<std::int64_t>(MAXCALLS);

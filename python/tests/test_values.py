@@ -312,6 +312,8 @@ def test_the_page_holds_the_cores_defaults_and_names():
     # the link's radius parameters are the package's radius arguments, in the core's order
     names = re.search(r"const KINDS = \[([^\]]*)\];", script).group(1)
     assert tuple(re.findall(r"'([a-z_]+)'", names)) == core.RADIUS_NAMES
+    # the page stops reading where the core's reader refuses a line
+    assert int(re.search(r"const MAXLINE = (\d+);", script).group(1)) == core.MAX_LINE
 
 
 def test_imports_without_docstrings():

@@ -11,6 +11,7 @@ Kind = Literal["eps", "sd", "pairs", "range"]
 MIN_DIM: int
 MAX_DIM: int
 MAX_VALUES: int
+MAX_LINE: int
 MAX_PERMUTATIONS: int
 MAX_SEED: int
 MAX_CALLS: int

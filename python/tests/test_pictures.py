@@ -132,7 +132,7 @@ def test_draws_into_the_axes_given():
     assert plt.get_fignums() == [fig.number]
     assert right.get_xlabel() == "embedding dimension m" and right.get_ylabel() == "BDS statistic W"
     texts = [t.get_text() for t in right.get_legend().get_texts()]
-    assert "pairs 0.3" in texts and "p < 0.05" in texts
+    assert "pairs 0.3" in texts and "ringed: p-value < 0.05" in texts
 
 
 @pytest.mark.parametrize("kwargs, error, words", [
@@ -191,3 +191,35 @@ def test_frame_without_permutations_or_multiples(make, kind):
     assert samebits(got["statistic"].to_numpy(), np.atleast_2d(r.stat).reshape(-1))
     assert samebits(got["eps.given"].to_numpy(), np.repeat(np.atleast_1d(r.eps_given), r.max_dim - 1))
     assert samebits(got["cm"].to_numpy(), np.atleast_2d(r.cm).reshape(-1))
+
+
+# What a picture cannot draw, it says: radii whose W is NaN, a series whose
+# W is NaN everywhere, lines under others; which p-value the rings follow.
+SAYS = [
+    (lambda: velmora.bds_test(NOISE, 4, eps_sd=[0.5, 1.0, 40.0]), "eps", "W undefined, not drawn: ε = 40 sd", []),
+    (lambda: velmora.bds_test(NOISE, 4, eps_sd=[0.5, 1.0, 40.0]), "m", "W undefined, not drawn: ε = 40 sd",
+     ["ε = 40 sd (W undefined: not drawn)"]),
+    (lambda: velmora.bds_test(np.ones(100), 4), "m", "W undefined everywhere: nothing to draw",
+     ["ε = 1.5 sd (W undefined: not drawn)"]),
+    (lambda: velmora.bds_test(NOISE, 3, eps=[0.6, 0.6 + 1e-12]), "m", "",
+     ["ε = 0.6 (the same W as ε = 0.6, under it)"]),
+    (RESULTS["pairs, permutations"], "m", "", ["ringed: permutation p-value < 0.05"]),
+    (RESULTS["pairs"], "eps", "", ["ringed: p-value < 0.05"]),
+]
+
+
+@pytest.mark.parametrize("make, kind, note, labels", SAYS)
+def test_says_what_it_cannot_draw(make, kind, note, labels):
+    r = make()
+    ax = r.plot(kind=kind)
+    title = ax.get_title().split("\n")
+    assert (title[1] if len(title) > 1 else "") == note
+    shown = [t.get_text() for t in ax.get_legend().get_texts()]
+    assert all(label in shown for label in labels), shown
+    # every radius on the axis, those whose W is NaN too
+    if kind == "eps":
+        lo, hi = ax.get_xlim()
+        assert lo < np.min(r.eps_given) and np.max(r.eps_given) < hi
+    # the legend beside the axes, over no point
+    legend = ax.get_legend().get_window_extent(ax.figure.canvas.get_renderer())
+    assert legend.x0 >= ax.get_window_extent().x1

@@ -46,6 +46,28 @@ def series(r: Any, kind: str) -> Tuple[np.ndarray, List[np.ndarray], List[np.nda
     raise ValueError(f"kind must be 'm' or 'eps', not {kind!r}")
 
 
+def caption(x: np.ndarray, lines: List[np.ndarray], labels: List[str], at: List[str]) -> Tuple[List[str], str]:
+    """The legend's labels, each saying when its line is not drawn (W is
+    NaN throughout) or lies under an earlier one (the same W), and a note
+    on what is not drawn: those lines, and the points (named by `at`, one
+    per x) where a line that is drawn has no W."""
+    out, hidden = [], []
+    for i, (w, label) in enumerate(zip(lines, labels)):
+        same = next((labels[j] for j in range(i) if np.array_equal(lines[j], w, equal_nan=True)), None)
+        if np.isnan(w).all():
+            hidden.append(label)
+            label += " (W undefined: not drawn)"
+        elif same is not None:
+            label += f" (the same W as {same}, under it)"
+        out.append(label)
+    drawn = np.array([w for w in lines if not np.isnan(w).all()]).reshape(-1, len(x))
+    gaps = [at[k] for k in range(len(x)) if np.isnan(drawn[:, k]).any()]
+    if not drawn.size:
+        return out, "W undefined everywhere: nothing to draw"
+    missing = hidden + gaps
+    return out, ("W undefined, not drawn: " + ", ".join(missing)) if missing else ""
+
+
 def plot(r: Any, ax: Any = None, *, kind: str = "m", level: float = 0.05) -> Any:
     """Draws the result into ax (a new figure's axes when None); see
     BdsResult.plot."""
@@ -53,22 +75,31 @@ def plot(r: Any, ax: Any = None, *, kind: str = "m", level: float = 0.05) -> Any
     x, lines, pvalues, labels = series(r, kind)
     level = checklevel(level)
     if ax is None:
-        ax = needs("matplotlib.pyplot").subplots()[1]
+        ax = needs("matplotlib.pyplot").subplots(figsize=(8.5, 4.8), layout="constrained")[1]
     z = bandedge(level)
     ax.axhspan(-z, z, color="0.85", zorder=0, gid=BAND, label=f"|W| < {z:.3g}: not significant at {level:g}")
     ax.axhline(0, color="0.6", linewidth=0.8, zorder=1)
-    which = "permutation p" if r.perm_pvalue is not None else "p"
+    which = "permutation p-value" if r.perm_pvalue is not None else "p-value"
+    at = [f"m = {m}" for m in x] if kind == "m" else [LABELS.get(r.eps_kind, LABELS["eps"]).format(g) for g in x]
+    labels, note = caption(x, lines, labels, at)
     for i, (w, p, label) in enumerate(zip(lines, pvalues, labels)):
         color = ax.plot(x, w, marker=".", label=label, gid=LINE)[0].get_color()
         low = p < level
         ax.plot(x[low], w[low], color=color, linestyle="none", marker="o", markersize=7, markerfacecolor="none",
-                markeredgecolor="black", gid=MARKED, label=f"{which} < {level:g}" if i == len(lines) - 1 else None)
+                markeredgecolor="black", gid=MARKED, label=f"ringed: {which} < {level:g}" if i == len(lines) - 1 else None)
     if kind == "m":
         ax.set_xticks(x)
         ax.set_xlabel("embedding dimension m")
     else:
         ax.set_xlabel(AXES.get(r.eps_kind, AXES["eps"]))
+        ax.set_xticks(x) if len(x) == 1 else None
+    finite = np.isfinite(x)
+    if finite.any():  # every radius on the axis, those whose W is NaN too
+        lo, hi = float(x[finite].min()), float(x[finite].max())
+        pad = (hi - lo) * 0.05 or abs(lo) * 0.1 or 0.5
+        ax.set_xlim(lo - pad, hi + pad)
     ax.set_ylabel("BDS statistic W")
-    ax.set_title(f"BDS test: n = {r.n}, N = {r.points} points")
-    ax.legend(fontsize="small")
+    ax.set_title(f"BDS test: n = {r.n}, N = {r.points} points" + (f"\n{note}" if note else ""), fontsize="medium")
+    # beside the axes, where it covers no point
+    ax.legend(fontsize="small", loc="upper left", bbox_to_anchor=(1.01, 1), borderaxespad=0)
     return ax

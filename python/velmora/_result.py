@@ -114,9 +114,13 @@ class BdsResult:
         the radius was chosen; ``kind="eps"``: W against the radius (as
         given: multiples, shares, fractions or units), one line per m.  A
         shaded band covers +-z(1 - level/2), and the points whose p-value
-        (the permutation p-value where there is one) is below `level` are
-        ringed.  Draws into `ax`, or a new figure's axes when None, and
-        returns the axes.  ImportError when matplotlib is not installed.
+        (the permutation p-value where there is one, as the legend says) is
+        below `level` are ringed.  `level` is any number in (0, 1).  The
+        legend stands beside the axes; the title says what is not drawn
+        (a radius or m whose W is NaN), and a line's label when it lies
+        under an earlier one with the same W.  Draws into `ax`, or a new
+        figure's axes when None, and returns the axes.  ImportError when
+        matplotlib is not installed.
         """
         from ._plot import plot
 

@@ -1,6 +1,7 @@
 # plot() for the results of bds(): W against m (one line per radius) or
 # against the radius (one line per m), in base graphics, with the band
-# of |W| below the normal quantile and the points that reject ringed.
+# of |W| below the normal quantile and the points that reject ringed (by
+# the p-value the legend names), and under the title what is not drawn.
 
 # How each kind of radius is named in the data, in the legend (plotmath:
 # the Greek epsilon on every device) and on the radius axis.
@@ -33,6 +34,25 @@ plotdata <- function(x, kind, level) {
          lines = sprintf("m = %d", 2:x$m))
 }
 
+# What the picture cannot draw, said under its title: the lines whose W is
+# NaN throughout, the points (m, or radii) where a drawn line has none, and
+# the lines that lie under an earlier one with the same W.
+notdrawn <- function(d, at) {
+  empty <- apply(is.na(d$y), 2L, all)
+  if (all(empty))
+    return("W undefined everywhere: nothing to draw")
+  gaps <- at[apply(is.na(d$y[, !empty, drop = FALSE]), 1L, any)]
+  missing <- c(d$lines[empty], gaps)
+  notes <- if (length(missing)) paste("W undefined, not drawn:", paste(missing, collapse = ", "))
+  k <- ncol(d$y)
+  for (j in seq_len(k)[-1L]) {
+    same <- which(vapply(seq_len(j - 1L), function(i) !empty[j] && identical(d$y[, i], d$y[, j]), NA))
+    if (length(same))
+      notes <- c(notes, sprintf("%s under %s (the same W)", d$lines[j], d$lines[same[1L]]))
+  }
+  paste(notes, collapse = "; ")
+}
+
 # A range of W with room at the top for a legend of this many rows, so
 # that it covers no point.
 headroom <- function(r, rows) {
@@ -60,9 +80,12 @@ plot.velmora_bds <- function(x, kind = c("m", "eps"), level = 0.05, ...) {
   graphics::box()
   do.call(graphics::matplot, utils::modifyList(args, list(add = TRUE)))
   graphics::points(d$x[row(d$y)[d$marked]], d$y[d$marked], pch = 1, cex = 1.6)
-  which <- if (is.null(x$perm.p.value)) "p" else "permutation p"
+  d$note <- notdrawn(d, if (kind == "m") sprintf("m = %d", d$x) else vapply(d$x, function(g) linelabel(x$eps.kind, g), ""))
+  if (nzchar(d$note))
+    graphics::mtext(d$note, side = 3L, line = 0.25, cex = 0.8)
+  which <- if (is.null(x$perm.p.value)) "p-value" else "permutation p-value"
   graphics::legend("topright", bg = "white", cex = 0.85,
-                   legend = c(legendlabels(x, kind, d$lines), sprintf("%s < %g", which, level),
+                   legend = c(legendlabels(x, kind, d$lines), sprintf("ringed: %s < %g", which, level),
                               sprintf("|W| < %.3g: not significant at %g", d$band[2L], level)),
                    col = c(rep_len(args$col, k), "black", "grey88"), lty = c(rep_len(args$lty, k), NA, NA),
                    pch = c(rep_len(args$pch, k), 1, 15), pt.cex = c(rep(1, k), 1.6, 2.2))

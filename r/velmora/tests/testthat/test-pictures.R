@@ -89,3 +89,14 @@ test_that("tidy() gives broom's columns", {
   expect_identical(unique(t$method), "BDS test, 199 permutations")
   expect_identical(names(generics::tidy(results$one())), c("m", "eps", "statistic", "p.value", "method"))
 })
+
+test_that("a picture says what it cannot draw", {
+  cases <- list(
+    list(r = bds(noise, m = 4, eps_sd = c(0.5, 1, 40)), kind = "eps", note = "W undefined, not drawn: eps = 40 sd"),
+    list(r = bds(noise, m = 4, eps_sd = c(0.5, 1, 40)), kind = "m", note = "W undefined, not drawn: eps = 40 sd"),
+    list(r = bds(rep(1, 100), m = 4), kind = "m", note = "W undefined everywhere: nothing to draw"),
+    list(r = bds(noise, m = 3, eps = c(0.6, 0.6 + 1e-12)), kind = "m", note = "eps = 0.6 under eps = 0.6 (the same W)"),
+    list(r = results$pairs(), kind = "m", note = ""))
+  for (cs in cases)
+    expect_identical(drawn(cs$r, kind = cs$kind)$note, cs$note)
+})

@@ -9,11 +9,10 @@
  * and the last part to end wakes the caller. */
 #include "threads.h"
 
-#include "fkc.h"
-
 #include <cstdlib>
 #include <exception>
 
+#include "fkc.h"
 #include "memory.h"
 
 #if defined(_WIN32)

@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <tuple>
 
@@ -33,12 +34,19 @@ Plan plan(const Series &series, double maxdim, const std::string &kind, const st
     bdsrequest rq = request(maxdim, kind, given, permutations, seed);
     Plan p{{}, radius};
     std::string error;
-    bdsoutcome outcome;
+    bdsoutcome outcome = bdsoutcome::refused;
+    bool nomemory = false;
     {
         py::gil_scoped_release unlocked;
-        outcome = watchedplan(x.data(), static_cast<std::int64_t>(x.size()), rq, pythonnames(p.radius), &p.plan,
-                              &error, signalled, nullptr);
+        try {
+            outcome = watchedplan(x.data(), static_cast<std::int64_t>(x.size()), rq, pythonnames(p.radius), &p.plan,
+                                  &error, signalled, nullptr);
+        } catch (const std::bad_alloc &) {
+            nomemory = true;
+        }
     }
+    if (nomemory)
+        memoryerror(static_cast<std::int64_t>(x.size()), rq);
     if (outcome == bdsoutcome::refused)
         throw py::value_error(error);
     if (outcome == bdsoutcome::stopped)

@@ -1,6 +1,8 @@
 /* velmora._core.run: one test on this machine, interruptible. */
 #include <pybind11/stl.h>
 
+#include <new>
+
 #include "binding.h"
 
 namespace {
@@ -42,5 +44,6 @@ void addlocal(py::module_ &mod)
             "run(x, max_dim, kind, given, permutations, seed, names) -> dict\n\n"
             "The report of one run: kind is one of KINDS, given its values; names spells the\n"
             "four radius arguments for messages.  ValueError with the core's message for a\n"
-            "refused request; MemoryError when the work arrays cannot be had.");
+            "refused request; MemoryError, with the core's message, when the work arrays cannot\n"
+            "be had.");
 }

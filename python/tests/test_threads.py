@@ -67,7 +67,7 @@ SCRIPT = textwrap.dedent("""
     # the core's message: what the run makes, and on threads what they take
     arrays = "not enough memory for the test of 20000000 values: its arrays take about 840 MB"
     threads = len(os.sched_getaffinity(0)) > 1 and os.environ.get("VELMORA_THREADS", "0") in ("", "0")
-    print(said[0] == said[1] and said[0].startswith(arrays) and
+    print(said[0] == said[1] == said[2] and said[0].startswith(arrays) and
           (not threads or said[0].endswith("; one thread needs far less (VELMORA_THREADS=1)")))
 """)
 

@@ -86,11 +86,11 @@ LIMITS = textwrap.dedent("""
     import resource
     import numpy as np
     import velmora
-    x = np.random.default_rng(52).standard_normal(5000)
+    x = np.random.default_rng(52).standard_normal(2000)
     with open("/proc/self/status") as f:
         vm = next(int(l.split()[1]) for l in f if l.startswith("VmSize:")) * 1024
     ends = set()
-    for margin in range(0, 320, 8):
+    for margin in range(100):
         resource.setrlimit(resource.RLIMIT_AS, (vm + (margin << 20), resource.RLIM_INFINITY))
         for _ in range(3):
             try:
@@ -103,12 +103,12 @@ LIMITS = textwrap.dedent("""
 
 
 def test_memory_limits_end_in_memory_error_or_a_result():
-    # runs of 3 under 40 limits of address space, each run's threads (and
-    # each reordering's) made as memory runs out: a thread that cannot have
-    # what a throw needs does no work, so that no limit ends the process
-    # (glibc ends it when a thread's first throw finds no memory for the
-    # runtime's thread-local block)
-    for _ in range(2):
-        done = subprocess.run([sys.executable, "-c", LIMITS], capture_output=True, text=True, timeout=120)
-        assert done.returncode == 0, done.stderr
-        assert done.stdout.split() == ["MemoryError", "result"]
+    # runs of 3 under 100 limits of address space, 1 MB apart, each run's
+    # threads (the watch's, the crew's) made as memory runs out: a thread
+    # that cannot have what a throw needs does no work, so that no limit
+    # ends the process (glibc ends it when a thread's first throw finds no
+    # memory for the runtime's thread-local block; before, some limit did
+    # in every such sweep, on one thread or many)
+    done = subprocess.run([sys.executable, "-c", LIMITS], capture_output=True, text=True, timeout=180)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["MemoryError", "result"]

@@ -364,8 +364,14 @@ TEST(Cli, InputErrors)
     EXPECT_EQ(r.err, "velmora: cannot read /tmp: Is a directory\n");
     r = run({"-"}, "1\n2\nx\n");
     EXPECT_EQ(r.err, "velmora: <stdin>:3: not a number 'x'\n");
-    /* an endless file: refused at its first piece, in little memory */
-    r = run({"/dev/zero"}, "", Out::captured, "", 256 << 20);
+    /* an endless file: refused at its first piece, in little memory (a
+     * sanitizer's shadow memory does not fit in a lowered address space) */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const rlim_t little = 0;
+#else
+    const rlim_t little = 256 << 20;
+#endif
+    r = run({"/dev/zero"}, "", Out::captured, "", little);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "velmora: /dev/zero:1: a NUL byte: this is not a text file\n");
 }

@@ -68,8 +68,10 @@ bool Buffer::read(int fd, int *err)
             *err = errno;
             return false;
         }
-        if (got == 0)
+        if (got == 0) {
+            clean_ = true;
             return true;
+        }
         size_ += static_cast<std::size_t>(got);
     }
     return true;

@@ -20,11 +20,14 @@ class Buffer {
      * more than half the machine's. */
     bool read(int fd, int *err);
     std::string_view text() const { return {data_, size_}; }
+    /* whether read reached the end with no NUL byte or long line seen */
+    bool clean() const { return clean_; }
 
   private:
     void reserve(std::size_t cap);
     char *data_ = nullptr;
     std::size_t size_ = 0, cap_ = 0;
+    bool clean_ = false;
 };
 
 #endif

@@ -230,8 +230,10 @@ static bool readrows(Lines lines, const Layout &l, const std::string &name, std:
     return true;
 }
 
-static bool parse(std::string_view text, const std::string &name, const SeriesInput &in, std::vector<double> *values,
-                  std::string *error)
+/* The values of text; `clean` when it is known to hold no NUL byte and no
+ * line longer than MAXLINE. */
+static bool parse(std::string_view text, const std::string &name, const SeriesInput &in, bool clean,
+                  std::vector<double> *values, std::string *error)
 {
     values->clear();
     if (const char *wide = wideencoding(text)) {
@@ -239,7 +241,7 @@ static bool parse(std::string_view text, const std::string &name, const SeriesIn
         return false;
     }
     Bounds bounds;
-    if (!bounds.fine(text))
+    if (!clean && !bounds.fine(text))
         return fail(error, name, lineof(text, bounds.at()), bounds.what());
     Lines lines(withoutmark(text)), rows = lines;
     std::string_view first;
@@ -275,7 +277,7 @@ std::string sourcename(const std::string &file)
 
 bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error)
 {
-    return parse(text, sourcename(in.name), in, values, error);
+    return parse(text, sourcename(in.name), in, false, values, error);
 }
 
 namespace {
@@ -306,5 +308,5 @@ bool readseries(const SeriesInput &in, std::vector<double> *values, std::string 
         *error = "cannot read " + name + ": " + std::strerror(why);
         return false;
     }
-    return parse(buf.text(), name, in, values, error);
+    return parse(buf.text(), name, in, buf.clean(), values, error);
 }

@@ -8,9 +8,9 @@ bds.lm <- function(x, ...) {
 }
 
 # The residuals of an Arima fit without its start-up values: the first
-# d + D s (the diffuse start of the differencing, near zero by
-# construction), or the n.cond that a conditional sum of squares leaves
-# at zero, whichever is more.
+# d + D s, made while the differenced model's diffuse start is resolved
+# (statsmodels' loglikelihood_burn), or the n.cond that a conditional sum
+# of squares leaves at zero, whichever is more.
 startup <- function(fit) {
   a <- fit$arma # p, q, P, Q, s, d, D
   n <- max(a[6L] + a[5L] * a[7L], if (is.null(fit$n.cond)) 0L else fit$n.cond)

@@ -24,6 +24,13 @@ checkseries <- function(x, name, expr) {
   as.double(x)
 }
 
+# The expression given as x, for the result and the messages; "x" when
+# it is a value spelled out (do.call) rather than an expression.
+exprof <- function(e) {
+  s <- deparse(e, width.cutoff = 500L, nlines = 2L)
+  if (length(s) != 1L || nchar(s) > 200L) "x" else s
+}
+
 # One number, for the core to judge (NA is no number here).
 checknumber <- function(v, name) {
   if (!is.numeric(v) || length(v) != 1L || is.na(v))
@@ -120,7 +127,7 @@ bds.default <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, ep
                         permutations = 0, seed = 1, missing = c("refuse", "trim"), ...) {
   here <- sys.call()
   here[[1L]] <- quote(bds) # the user's call, not the method's name
-  name <- deparse1(substitute(x))
+  name <- exprof(substitute(x))
   nodots(...)
   missing <- match.arg(missing)
   v <- checkseries(x, "x", name)

@@ -3,7 +3,7 @@
 
 # lm, and glm through it (residuals() gives a glm's deviance residuals).
 bds.lm <- function(x, ...) {
-  fit <- deparse1(substitute(x))
+  fit <- exprof(substitute(x))
   residualtest(stats::residuals(x), sprintf("residuals(%s)", fit), fit, sys.call(), ...)
 }
 
@@ -18,7 +18,7 @@ startup <- function(fit) {
 }
 
 bds.Arima <- function(x, ...) {
-  fit <- deparse1(substitute(x))
+  fit <- exprof(substitute(x))
   r <- stats::residuals(x)
   drop <- startup(x)
   label <- sprintf("residuals(%s)", fit)
@@ -36,7 +36,7 @@ bds.Arima <- function(x, ...) {
 # the one divided by the other.  log(z^2) by default, whose test keeps
 # its size where that of z does not (docs/residuals.md).
 bds.fGARCH <- function(x, transform = c("log(z^2)", "z"), ...) {
-  fit <- deparse1(substitute(x))
+  fit <- exprof(substitute(x))
   transform <- match.arg(transform)
   carried <- function(s) methods::.hasSlot(x, s) && is.numeric(methods::slot(x, s))
   if (!carried("residuals") || !carried("sigma.t") || length(x@residuals) != length(x@sigma.t))

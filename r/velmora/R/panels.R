@@ -6,7 +6,7 @@
 # that gives each one) and their series' names.  A column without a name
 # of its own (none, empty or repeated) is labelled by its position and
 # named as as.data.frame names it (V1, V2, ...).
-columnsof <- function(x, name) {
+columnsof <- function(x, name, call) {
   frame <- is.data.frame(x)
   if (frame) {
     cols <- as.list(x)
@@ -18,7 +18,7 @@ columnsof <- function(x, name) {
   }
   k <- length(cols)
   if (k == 0L)
-    stop(sprintf("%s has no columns to test", name), call. = FALSE)
+    stop(simpleError(sprintf("%s has no columns to test", name), call))
   if (is.null(given)) given <- rep("", k)
   own <- nzchar(given) & !duplicated(given) & !duplicated(given, fromLast = TRUE)
   series <- make.unique(ifelse(own, given, paste0("V", seq_len(k))))
@@ -32,7 +32,8 @@ columnsof <- function(x, name) {
 
 # The panel's tests, under the user's call.
 panel <- function(x, name, call, ..., transform = "none") {
-  p <- columnsof(x, name)
+  call[[1L]] <- quote(bds)
+  p <- columnsof(x, name, call)
   tests <- lapply(seq_along(p$cols), function(j) labelled(p$cols[[j]], p$labels[j], p$series[j], transform, call, ...))
   structure(stats::setNames(tests, p$series), class = "velmora_bds_panel", data.name = name)
 }
@@ -46,19 +47,19 @@ alone <- function(r, name) {
 # One series when the matrix has one column or one row, as before.
 bds.matrix <- function(x, ...) {
   if (length(dim(x)) != 2L || nrow(x) <= 1L || ncol(x) <= 1L)
-    return(alone(NextMethod(), deparse1(substitute(x))))
-  panel(x, deparse1(substitute(x)), sys.call(), ...)
+    return(alone(NextMethod(), exprof(substitute(x))))
+  panel(x, exprof(substitute(x)), sys.call(), ...)
 }
 
-bds.data.frame <- function(x, ...) panel(x, deparse1(substitute(x)), sys.call(), ...)
+bds.data.frame <- function(x, ...) panel(x, exprof(substitute(x)), sys.call(), ...)
 
-bds.mts <- function(x, ...) panel(x, deparse1(substitute(x)), sys.call(), ...)
+bds.mts <- function(x, ...) panel(x, exprof(substitute(x)), sys.call(), ...)
 
 # zoo and xts (which extends zoo): one series with one column, as before.
 bds.zoo <- function(x, ...) {
   if (length(dim(x)) != 2L || ncol(x) <= 1L)
-    return(alone(NextMethod(), deparse1(substitute(x))))
-  panel(x, deparse1(substitute(x)), sys.call(), ...)
+    return(alone(NextMethod(), exprof(substitute(x))))
+  panel(x, exprof(substitute(x)), sys.call(), ...)
 }
 
 # A panel subset stays a panel.

@@ -34,20 +34,22 @@ bds.Arima <- function(x, ...) {
 # fGarch's fits (the S4 class fGARCH) carry the residuals and the
 # conditional standard deviations; residuals(fit, standardize = TRUE) is
 # the one divided by the other.  log(z^2) by default, whose test keeps
-# its size where that of z does not (docs/residuals.md).
-bds.fGARCH <- function(x, transform = c("log(z^2)", "z"), ...) {
+# its size where that of z does not (docs/residuals.md); z itself with
+# log_squared = FALSE.
+bds.fGARCH <- function(x, log_squared = TRUE, ...) {
   fit <- exprof(substitute(x))
-  transform <- match.arg(transform)
+  if (!is.logical(log_squared) || length(log_squared) != 1L || is.na(log_squared))
+    stop(sprintf("log_squared must be TRUE or FALSE, not %s", shown(log_squared)), call. = FALSE)
   carried <- function(s) methods::.hasSlot(x, s) && is.numeric(methods::slot(x, s))
   if (!carried("residuals") || !carried("sigma.t") || length(x@residuals) != length(x@sigma.t))
     stop(sprintf("%s is an fGARCH fit without the residuals and sigma.t of equal length that fGarch's fits carry",
                  fit), call. = FALSE)
   z <- x@residuals / x@sigma.t
   label <- sprintf("residuals(%s, standardize = TRUE)", fit)
-  if (transform == "z")
-    residualtest(z, label, fit, sys.call(), ..., transform = "z")
-  else
+  if (log_squared)
     residualtest(log(z^2), sprintf("log(%s^2)", label), fit, sys.call(), ..., transform = "log(z^2)")
+  else
+    residualtest(z, label, fit, sys.call(), ..., transform = "z")
 }
 
 # The residuals r of the fit named fit, under label: one test, or one per

@@ -39,7 +39,7 @@ bds(x, \dots)
     permutations = 0, seed = 1, missing = c("refuse", "trim"), \dots)
 \method{bds}{lm}(x, \dots)
 \method{bds}{Arima}(x, \dots)
-\method{bds}{fGARCH}(x, transform = c("log(z^2)", "z"), \dots)
+\method{bds}{fGARCH}(x, log_squared = TRUE, \dots)
 \method{bds}{matrix}(x, \dots)
 \method{bds}{data.frame}(x, \dots)
 \method{bds}{mts}(x, \dots)
@@ -66,7 +66,7 @@ bds(x, \dots)
     \code{Arima} fit (\code{stats::arima}, or \pkg{forecast}'s), whose
     residuals are tested without their start-up values (below); an
     \code{fGARCH} fit of \pkg{fGarch}, whose standardized residuals
-    \eqn{z} are tested, as \code{log(z^2)} by default (\code{transform}).
+    \eqn{z} are tested, as \code{log(z^2)} by default (\code{log_squared}).
     A fit of another class is refused with a message that says to test
     \code{residuals(fit)}.
 
@@ -107,11 +107,13 @@ bds(x, \dots)
     after the last are dropped, which keeps the timing of the rest, and
     the result says how many (\code{trimmed}).  A missing value between
     two values is refused either way.}
-  \item{transform}{what is tested of an \code{fGARCH} fit's standardized
+  \item{log_squared}{what is tested of an \code{fGARCH} fit's standardized
     residuals \eqn{z}, \code{residuals(fit, standardize = TRUE)} (the
-    fit's \code{residuals} over its \code{sigma.t}): \code{"log(z^2)"}
-    (the default) or \code{"z"} itself.  The test of \eqn{z} rejects far
-    too seldom (see Fitted models below).}
+    fit's \code{residuals} over its \code{sigma.t}): \code{log(z^2)}
+    (\code{TRUE}, the default) or \eqn{z} itself (\code{FALSE}).  The
+    test of \eqn{z} rejects far too seldom (see Fitted models below).
+    Python's \code{bds_test} takes the same argument for a fit's
+    \code{std_resid}.}
   \item{object}{the result of \code{bds}.}
   \item{digits}{significant digits of the numbers that \code{summary} prints.}
   \item{row.names, optional}{as for \code{\link{as.data.frame}};
@@ -198,8 +200,9 @@ bds(x, \dots)
     range.}
   \item{eps.given}{the values as given: radii, multiples, shares or
     fractions.}
-  \item{m, n, points}{\eqn{M}, the length \eqn{n} of the series, and
-    \eqn{N = n - M + 1}.}
+  \item{m, n, points}{\eqn{M}, the length \eqn{n} of the series tested
+    (without the values that \code{missing = "trim"} or a fit's start-up
+    left out), and \eqn{N = n - M + 1}.}
   \item{c1, k}{\eqn{C(1)} and \eqn{K} for each radius.}
   \item{cm}{\eqn{C(m)}, shaped as \code{statistic}.}
   \item{raw.stat, std.err}{\eqn{C(m) - C(1)^m} and its standard error,

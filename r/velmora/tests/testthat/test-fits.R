@@ -73,17 +73,18 @@ test_that("an fGARCH fit is tested as log(z^2) of its standardized residuals, or
   expect_identical(got$transform, "log(z^2)")
   expect_identical(capture.output(print(got))[1],
                    "BDS test of log(residuals(fit, standardize = TRUE)^2): n = 700, M = 4, N = 697 points, 9 permutations")
-  got <- bds(fit, m = 4, transform = "z")
+  got <- bds(fit, m = 4, log_squared = FALSE)
   samenumbers(got, bds(z, m = 4))
   expect_identical(got$data.name, "residuals(fit, standardize = TRUE)")
   expect_identical(got$transform, "z")
   expect_false(identical(got$statistic, bds(fit@residuals, m = 4)$statistic))
 })
 
-test_that("an fGARCH fit without what fGarch's fits carry, or an unknown transform, is refused", {
+test_that("an fGARCH fit without what fGarch's fits carry, or a log_squared not TRUE or FALSE, is refused", {
   short <- methods::new("fGARCH", residuals = fit@residuals, sigma.t = sigma[-1], h.t = sigma^2)
   expect_error(bds(short), "short is an fGARCH fit without the residuals and sigma.t of equal length", fixed = TRUE)
-  expect_error(bds(fit, transform = "square"), "should be one of")
+  for (bad in list(NA, "z", c(TRUE, FALSE), 0))
+    expect_error(bds(fit, log_squared = bad), "log_squared must be TRUE or FALSE, not ")
 })
 
 test_that("a refusal of what a fit leaves names it, under the user's call", {

@@ -281,7 +281,7 @@ DOCFACTS = [
     (r"distance=(\d+(?:\.\d+)?)\)", "DEFAULT_SD"),
     (r"eps_sd = (\d+(?:\.\d+)?), eps_pairs", "DEFAULT_SD"),
     (r"permutations=0, seed=(\d+)\)", "DEFAULT_SEED"),
-    (r"permutations = 0, seed = (\d+)\)", "DEFAULT_SEED"),
+    (r"permutations = 0, seed = (\d+)[,)]", "DEFAULT_SEED"),
     (r"B from 0 to ([\d,]+)", "MAX_PERMUTATIONS"),
     (r"seed from 0 to ([\d,]+)", "MAX_SEED"),
 ]

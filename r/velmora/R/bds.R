@@ -1,6 +1,7 @@
-# bds(): R's types and shapes turned into the numbers the compiled core
-# takes; the core holds every limit and message, the radius rules, the
-# statistic and the p-values.
+# bds() and its default method: R's types and shapes turned into the
+# numbers the compiled core takes; the core holds every limit and message,
+# the radius rules, the statistic and the p-values.  The methods for fits
+# and panels (fits.R, panels.R) come here for each series.
 
 # What was given instead of a number, for R's own messages (numbers
 # themselves are the core's to show).
@@ -11,13 +12,23 @@ shown <- function(v) {
   else format(v)
 }
 
-checkseries <- function(x, name) {
+checkseries <- function(x, name, expr) {
+  if (is.object(x) && (is.list(x) || isS4(x)) && !is.data.frame(x))
+    stop(sprintf("bds() has no method for a %s; for a fitted model, test what it leaves: bds(residuals(%s))",
+                 class(x)[1L], if (nchar(expr) > 20L) "fit" else expr), call. = FALSE)
   if (!is.numeric(x))
     stop(sprintf("%s must be a numeric vector or a ts, not %s", name, class(x)[1L]), call. = FALSE)
   d <- dim(x)
   if (!is.null(d) && sum(d > 1L) > 1L)
     stop(sprintf("%s must be one series, not a %s array", name, paste(d, collapse = " x ")), call. = FALSE)
   as.double(x)
+}
+
+# The expression given as x, for the result and the messages; "x" when
+# it is a value spelled out (do.call) rather than an expression.
+exprof <- function(e) {
+  s <- deparse(e, width.cutoff = 500L, nlines = 2L)
+  if (length(s) != 1L || nchar(s) > 200L) "x" else s
 }
 
 # One number, for the core to judge (NA is no number here).
@@ -76,22 +87,71 @@ radiuslabels <- function(eps) {
   labels
 }
 
-bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
-                permutations = 0, seed = 1) {
+# The missing values (NA, NaN) at the start and at the end of v.
+ends <- function(v) {
+  kept <- which(!is.na(v))
+  if (!length(kept))
+    return(c(start = length(v), end = 0L))
+  c(start = kept[1L] - 1L, end = length(v) - kept[length(kept)])
+}
+
+# What the refusal of a missing value adds: the option that drops them, or
+# that it drops none between two values.
+trimhint <- function(v, at) {
+  if (!is.na(v[at]))
+    return("")
+  e <- ends(v)
+  if (e[["start"]] + e[["end"]] > 0L)
+    '; missing = "trim" drops the leading and trailing ones'
+  else
+    '; missing = "trim" drops only leading and trailing ones'
+}
+
+# A core message about the series trimmed of dropped[1] leading and
+# dropped[2] trailing values, told of the series as given: positions
+# counted from its start, the values counted among those kept.
+untrimmed <- function(msg, dropped) {
+  if (!startsWith(msg, "x"))
+    return(msg)
+  at <- regmatches(msg, regexec("^x\\[([0-9]+)\\]", msg))[[1L]]
+  if (length(at))
+    msg <- sub(at[1L], sprintf("x[%d]", as.integer(at[2L]) + dropped[["start"]]), msg, fixed = TRUE)
+  msg <- sub("^(x\\[[0-9]+\\] .*\\([0-9]+ of )([0-9]+)( are not\\))", "\\1the \\2 kept\\3", msg)
+  paste0(msg, sprintf(" (missing = \"trim\" dropped %d at the start and %d at the end, and drops none between two values)",
+                      dropped[["start"]], dropped[["end"]]))
+}
+
+bds <- function(x, ...) UseMethod("bds")
+
+bds.default <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
+                        permutations = 0, seed = 1, missing = c("refuse", "trim"), ...) {
   here <- sys.call()
-  name <- deparse1(substitute(x))
-  v <- checkseries(x, "x")
+  here[[1L]] <- quote(bds) # the user's call, not the method's name
+  name <- exprof(substitute(x))
+  nodots(...)
+  missing <- match.arg(missing)
+  v <- checkseries(x, "x", name)
+  dropped <- c(start = 0L, end = 0L)
+  if (missing == "trim") {
+    dropped <- ends(v)
+    v <- v[seq_len(max(0L, length(v) - sum(dropped))) + dropped[["start"]]]
+  }
   radius <- list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs, eps_range = eps_range)
   kind <- .Call(C_radiuskind, given(radius))
   radius <- choose(radius, kind)
   r <- tryCatch(.Call(C_bds, v, checknumber(m, "m"), radius$kind, radius$given,
                       checknumber(permutations, "permutations"), checknumber(seed, "seed")),
                 error = function(e) {
-                  e$message <- sayna(conditionMessage(e), v, radius)
+                  msg <- sayna(conditionMessage(e), v, radius)
+                  at <- regmatches(msg, regexec("^x\\[([0-9]+)\\] ", msg))[[1L]]
+                  if (missing == "refuse" && length(at))
+                    msg <- paste0(msg, trimhint(v, as.integer(at[2L])))
+                  e$message <- if (missing == "trim") untrimmed(msg, dropped) else msg
                   e$call <- here # the handler's frames are not the caller's business
                   stop(e)
                 })
   m <- as.integer(m)
+  permutations <- as.integer(permutations)
   labels <- list(eps = radiuslabels(r$eps), m = as.character(2:m))
   square <- function(a) {
     dimnames(a) <- labels
@@ -103,7 +163,7 @@ bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range 
     p.value = square(r$p),
     perm.p.value = if (!is.null(r$perm)) square(r$perm),
     eps = r$eps,
-    eps_sd = if (radius$kind == "sd") radius$given,
+    eps.sd = if (radius$kind == "sd") radius$given,
     eps.kind = radius$kind,
     eps.given = radius$given,
     m = m,
@@ -114,10 +174,42 @@ bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range 
     k = byradius(r$k),
     raw.stat = square(r$raw),
     std.err = square(r$se),
-    permutations = as.integer(permutations),
+    permutations = permutations,
     seed = seed,
     short.series = r$shortseries,
     note = r$note,
-    data.name = name
+    method = if (permutations > 0) sprintf("BDS test, %d permutations", permutations) else "BDS test",
+    data.name = name,
+    series = name,
+    transform = "none",
+    trimmed = dropped
   ), class = "velmora_bds")
+}
+
+# Arguments that no method of bds() takes are refused, not dropped.
+nodots <- function(...) {
+  if (...length() == 0L)
+    return(invisible())
+  given <- names(list(...))
+  named <- if (is.null(given)) character(0) else given[nzchar(given)]
+  stop(if (length(named)) sprintf("bds() has no argument %s", paste(named, collapse = ", "))
+       else sprintf("bds() takes one series, x, and its arguments by name; %d more given", ...length()),
+       call. = FALSE)
+}
+
+# The test of v, a series that a method made of what it was given, said of
+# label where bds.default says x: in the result (data.name), and in every
+# refusal, under the user's call.  series is the name of the series, and
+# transform what was made of it.
+labelled <- function(v, label, series, transform, call, ...) {
+  call[[1L]] <- quote(bds)
+  r <- tryCatch(bds.default(v, ...), error = function(e) {
+    e$message <- sub("^x(?=[[ ])", label, conditionMessage(e), perl = TRUE)
+    e$call <- call
+    stop(e)
+  })
+  r$data.name <- label
+  r$series <- series
+  r$transform <- transform
+  r
 }

@@ -8,6 +8,7 @@
 #include "../corr/fkc.h"
 #include "bds.h"
 #include "permute.h"
+#include "runon.h"
 #include "shortest.h"
 
 std::string shortseriesnote(const argnames &names)
@@ -214,20 +215,30 @@ bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, co
     return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
 }
 
+fkcsettings runsettings(int threads, const std::atomic<int> *stop)
+{
+    fkcsettings set = capped(threads, stop);
+    set.keepthreads = 1; /* every test of the run on the same threads */
+    return set;
+}
+
 bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
                         std::string *error)
 {
     bdsreport r;
     if (bdsoutcome planned = planoutcome(x, n, rq, names, &r, error); planned != bdsoutcome::done)
         return planned;
-    int count = static_cast<int>(n), M = r.M;
-    fkcsettings set = capped(rq.threads, rq.stop);
-    set.keepthreads = 1; /* every test of the run on the same threads */
-    ownedwork work(set);
+    ownedwork work(runsettings(rq.threads, rq.stop));
+    return reporton(work, rq, x, std::move(r), out);
+}
+
+bdsoutcome reporton(workspace *w, const bdsrequest &rq, const double *x, bdsreport r, bdsreport *out)
+{
+    int count = static_cast<int>(r.n), M = r.M;
     bdsout v;
     std::int64_t done = 0;
     for (double e : r.eps) {
-        if (!bdsrun(work.w, x, count, M, e, &v))
+        if (!bdsrun(w, x, count, M, e, &v))
             return bdsoutcome::stopped;
         keep(v, &r);
         if (rq.progress)
@@ -238,7 +249,7 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
         if (rq.progress)
             step = [&](std::int64_t calls) { rq.progress(done + calls); };
         permjob job{x, count, M, r.eps.data(), static_cast<int>(r.eps.size()), r.stat.data(), r.permutations,
-                    r.seed, rq.threads, rq.stop, step, work.w};
+                    r.seed, rq.threads, rq.stop, step, w};
         if (!permpvalues(job, &r.perm))
             return bdsoutcome::stopped;
     }

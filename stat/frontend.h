@@ -132,6 +132,26 @@ bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, co
 bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
                         std::string *error);
 
+/* One series of a panel: its values and its name in messages (the
+ * series argument of argnames: "x['GDP']", "column 3"). */
+struct panelseries {
+    const double *x;
+    std::int64_t n;
+    std::string name;
+};
+
+/* bdsreportrun of every series of a panel under one request, into
+ * out[0 ... size - 1], each report bit for bit that of the series run
+ * alone.  The series are spread over the request's threads: as many
+ * series at once as there are threads, each on its share of them (one,
+ * when there are as many series as threads), so that many short series
+ * keep every processor busy.  rq.progress counts the panel's test calls.
+ * Refused when a series is: *error is the message of the first refused
+ * series in the panel's order and *which its index (series after it may
+ * not have run); stopped when the request's flag was set. */
+bdsoutcome panelrun(const std::vector<panelseries> &panel, const bdsrequest &rq, const argnames &names,
+                    std::vector<bdsreport> *out, std::string *error, std::size_t *which);
+
 /* How often watchedrun and watchedplan ask, in milliseconds. */
 constexpr int WATCHMS = 20;
 
@@ -145,6 +165,11 @@ constexpr int WATCHMS = 20;
  * (std::bad_alloc) is thrown on the calling thread. */
 bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
                       std::string *error, bool (*interrupted)(void *), void *context);
+
+/* panelrun, watched as watchedrun watches a run. */
+bdsoutcome watchedpanel(const std::vector<panelseries> &panel, bdsrequest rq, const argnames &names,
+                        std::vector<bdsreport> *out, std::string *error, std::size_t *which,
+                        bool (*interrupted)(void *), void *context);
 
 /* bdsplan, watched as watchedrun watches a run (the radius choice by share
  * of pairs can take seconds): done, refused with a one-line message, or

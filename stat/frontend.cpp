@@ -18,6 +18,17 @@ std::string shortseriesnote(const argnames &names)
            names.permexample + ") keep theirs.";
 }
 
+void missingends(const double *x, std::int64_t n, std::int64_t *lead, std::int64_t *trail)
+{
+    std::int64_t a = 0, b = n;
+    while (a < n && std::isnan(x[a]))
+        a++;
+    while (b > a && std::isnan(x[b - 1]))
+        b--;
+    *lead = a;
+    *trail = n - b;
+}
+
 namespace {
 
 bool whole(double v, double lo, double hi)
@@ -59,9 +70,12 @@ bool finite(const double *x, std::int64_t n, const argnames &names, std::string 
         return true;
     double v = x[first];
     const char *what = std::isnan(v) ? "NaN" : v > 0 ? "inf" : "-inf";
+    std::string hint;
+    if (names.trimexample && (std::isnan(x[0]) || std::isnan(x[n - 1])))
+        hint = std::string("; ") + names.trimexample + " drops the missing values before the first value and after the last";
     return refuse(error, std::string(names.series) + "[" + std::to_string(first + names.firstindex) + "] is " + what +
                              "; the test needs finite values (" + std::to_string(bad) + " of " + std::to_string(n) +
-                             " are not)");
+                             " are not)" + hint);
 }
 
 /* The report's per-radius and per-dimension rows, from one test. */

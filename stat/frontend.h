@@ -30,6 +30,9 @@ struct argnames {
     const char *radius[4]; /* by radiuskind: eps, sd, pairs, range */
     const char *permutations, *seed;
     const char *permexample; /* how a user asks for 999 permutations: "-p 999" */
+    /* how a user drops the missing values at the ends ("--trim-missing");
+     * null where a front end offers no way */
+    const char *trimexample = nullptr;
 };
 
 /* The limits every front end keeps. */
@@ -99,6 +102,12 @@ struct bdsreport : runplan {
     std::vector<double> c1, k;
     std::vector<double> cm, stat, pvalue, rawstat, stderror, perm;
 };
+
+/* The missing values (NaN) at the ends of x[0 ... n - 1], which a
+ * front end's trim drops: *lead before the first value that is not NaN,
+ * *trail after the last (every value in *lead when all are NaN).  One
+ * between two values is not at an end. */
+void missingends(const double *x, std::int64_t n, std::int64_t *lead, std::int64_t *trail);
 
 /* The line a front end adds to its printed result when shortseries. */
 std::string shortseriesnote(const argnames &names);

@@ -1,4 +1,5 @@
-/* velmora._core.run: one test on this machine, interruptible. */
+/* velmora._core.run and panel: the test of one series, or of many at
+ * once, on this machine, interruptible. */
 #include <pybind11/stl.h>
 
 #include "binding.h"
@@ -26,6 +27,39 @@ py::dict run(const Series &series, double maxdim, const std::string &kind, const
     return reportdict(r, names);
 }
 
+py::list panel(const std::vector<Series> &columns, const std::vector<std::string> &labels, double maxdim,
+               const std::string &kind, const std::vector<double> &given, double permutations, double seed,
+               const Radiusnames &radius)
+{
+    if (labels.size() != columns.size())
+        throw py::value_error(std::to_string(columns.size()) + " series and " + std::to_string(labels.size()) +
+                              " names");
+    std::vector<std::vector<double>> x;
+    std::vector<panelseries> series;
+    for (const Series &c : columns)
+        x.push_back(values(c));
+    for (std::size_t s = 0; s < x.size(); s++)
+        series.push_back({x[s].data(), static_cast<std::int64_t>(x[s].size()), labels[s]});
+    argnames names = pythonnames(radius);
+    bdsrequest rq = request(maxdim, kind, given, permutations, seed);
+    std::vector<bdsreport> r;
+    std::string error;
+    std::size_t which = 0;
+    bdsoutcome outcome;
+    {
+        py::gil_scoped_release unlocked;
+        outcome = watchedpanel(series, rq, names, &r, &error, &which, signalled, nullptr);
+    }
+    if (outcome == bdsoutcome::refused)
+        throw py::value_error(error);
+    if (outcome == bdsoutcome::stopped)
+        throw py::error_already_set();
+    py::list out;
+    for (const bdsreport &one : r)
+        out.append(reportdict(one, names));
+    return out;
+}
+
 } // namespace
 
 void addlocal(py::module_ &mod)
@@ -36,4 +70,10 @@ void addlocal(py::module_ &mod)
             "The report of one run: kind is one of KINDS, given its values; names spells the\n"
             "four radius arguments for messages.  ValueError with the core's message for a\n"
             "refused request; MemoryError when the work arrays cannot be had.");
+    mod.def("panel", &panel, py::arg("columns"), py::arg("labels"), py::arg("max_dim"), py::arg("kind"),
+            py::arg("given"), py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(),
+            "panel(columns, labels, max_dim, kind, given, permutations, seed, names) -> list of dict\n\n"
+            "run's report for each series of columns, the series spread over the threads; labels\n"
+            "names each series in messages.  ValueError with the message of the first refused\n"
+            "series.");
 }

@@ -79,6 +79,16 @@ def run(
     seed: float,
     names: Sequence[str] = ...,
 ) -> Report: ...
+def panel(
+    columns: Sequence[npt.ArrayLike],
+    labels: Sequence[str],
+    max_dim: float,
+    kind: Kind,
+    given: Sequence[float],
+    permutations: float,
+    seed: float,
+    names: Sequence[str] = ...,
+) -> list[Report]: ...
 def plan(
     x: npt.ArrayLike,
     max_dim: float,

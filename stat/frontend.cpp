@@ -200,7 +200,14 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
     if (!checkrequest(rq, names, error))
         return false;
     int M = static_cast<int>(rq.maxdim);
-    if (!servedseries(x, n, M, names, error))
+    std::int64_t lead = 0, trail = 0;
+    if (rq.trim)
+        missingends(x, n, &lead, &trail);
+    x += lead;
+    n -= lead + trail;
+    argnames shifted = names;
+    shifted.firstindex += static_cast<int>(lead);
+    if (!servedseries(x, n, M, shifted, error))
         return false;
     int count = static_cast<int>(n), N = count - M + 1;
     std::vector<double> eps;
@@ -208,6 +215,8 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
                rq.stop))
         return false;
     runplan r;
+    r.lead = lead;
+    r.trail = trail;
     r.n = n;
     r.M = M;
     r.N = N;
@@ -246,8 +255,9 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
     return reporton(work, rq, x, std::move(r), out);
 }
 
-bdsoutcome reporton(workspace *w, const bdsrequest &rq, const double *x, bdsreport r, bdsreport *out)
+bdsoutcome reporton(workspace *w, const bdsrequest &rq, const double *given, bdsreport r, bdsreport *out)
 {
+    const double *x = given + r.lead;
     int count = static_cast<int>(r.n), M = r.M;
     bdsout v;
     std::int64_t done = 0;

@@ -62,6 +62,7 @@ struct bdsrequest {
     std::vector<double> given{DEFAULTSD}; /* one test per value, of the kind above */
     double permutations = 0;
     double seed = DEFAULTSEED;
+    bool trim = false;                    /* drop the missing values at the ends (missingends) */
     int threads = 0;                      /* at most this many (0: every processor) */
     const std::atomic<int> *stop = nullptr; /* when set, the run gives up */
     /* after each test call (the series' own at each radius, then each
@@ -77,8 +78,12 @@ bool radiuschoice(const bool given[4], const argnames &names, radiuskind *kind, 
 /* What a run is, checked, before anything is counted: the series' n, M,
  * the N = n - M + 1 measured points, the radius kind, the values given
  * and the radii they make, permutations, seed, and whether the series is
- * short (fewer than SHORTPOINTS points and no permutations). */
+ * short (fewer than SHORTPOINTS points and no permutations).  With the
+ * request's trim, the series is the values x[lead ... lead + n - 1] left
+ * when the missing values at its ends are dropped, and messages index the
+ * values as the series given does. */
 struct runplan {
+    std::int64_t lead = 0, trail = 0;
     std::int64_t n = 0;
     int M = 0, N = 0;
     radiuskind kind = DEFAULTKIND;

@@ -46,7 +46,7 @@ bdsrequest request(double maxdim, const std::string &kind, const std::vector<dou
 bool signalled(void *);
 
 /* The report as a dict: the plan's fields (n, max_dim, points, kind,
- * given, eps, permutations, seed, short_series, note), then per radius
+ * given, eps, permutations, seed, short_series, trimmed, note), then per radius
  * 1-D arrays and per radius and m arrays of one row per radius. */
 py::dict reportdict(const bdsreport &r, const argnames &names);
 

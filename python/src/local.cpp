@@ -7,11 +7,12 @@
 namespace {
 
 py::dict run(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
-             double permutations, double seed, const Radiusnames &radius)
+             double permutations, double seed, const Radiusnames &radius, bool trim)
 {
     std::vector<double> x = values(series);
     argnames names = pythonnames(radius);
     bdsrequest rq = request(maxdim, kind, given, permutations, seed);
+    rq.trim = trim;
     bdsreport r;
     std::string error;
     bdsoutcome outcome;
@@ -29,7 +30,7 @@ py::dict run(const Series &series, double maxdim, const std::string &kind, const
 
 py::list panel(const std::vector<Series> &columns, const std::vector<std::string> &labels, double maxdim,
                const std::string &kind, const std::vector<double> &given, double permutations, double seed,
-               const Radiusnames &radius)
+               const Radiusnames &radius, bool trim)
 {
     if (labels.size() != columns.size())
         throw py::value_error(std::to_string(columns.size()) + " series and " + std::to_string(labels.size()) +
@@ -42,6 +43,7 @@ py::list panel(const std::vector<Series> &columns, const std::vector<std::string
         series.push_back({x[s].data(), static_cast<std::int64_t>(x[s].size()), labels[s]});
     argnames names = pythonnames(radius);
     bdsrequest rq = request(maxdim, kind, given, permutations, seed);
+    rq.trim = trim;
     std::vector<bdsreport> r;
     std::string error;
     std::size_t which = 0;
@@ -65,14 +67,15 @@ py::list panel(const std::vector<Series> &columns, const std::vector<std::string
 void addlocal(py::module_ &mod)
 {
     mod.def("run", &run, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
-            py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(),
-            "run(x, max_dim, kind, given, permutations, seed, names) -> dict\n\n"
+            py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(), py::arg("trim") = false,
+            "run(x, max_dim, kind, given, permutations, seed, names, trim) -> dict\n\n"
             "The report of one run: kind is one of KINDS, given its values; names spells the\n"
-            "four radius arguments for messages.  ValueError with the core's message for a\n"
-            "refused request; MemoryError when the work arrays cannot be had.");
+            "four radius arguments for messages; trim drops the NaNs at the ends.  ValueError\n"
+            "with the core's message for a refused request; MemoryError when the work arrays cannot be had.");
     mod.def("panel", &panel, py::arg("columns"), py::arg("labels"), py::arg("max_dim"), py::arg("kind"),
             py::arg("given"), py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(),
-            "panel(columns, labels, max_dim, kind, given, permutations, seed, names) -> list of dict\n\n"
+            py::arg("trim") = false,
+            "panel(columns, labels, max_dim, kind, given, permutations, seed, names, trim) -> list of dict\n\n"
             "run's report for each series of columns, the series spread over the threads; labels\n"
             "names each series in messages.  ValueError with the message of the first refused\n"
             "series.");

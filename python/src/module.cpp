@@ -48,7 +48,7 @@ std::vector<double> values(const Series &x)
 argnames pythonnames(const Radiusnames &radius)
 {
     return argnames{"x", 0, "max_dim", {radius[0].c_str(), radius[1].c_str(), radius[2].c_str(), radius[3].c_str()},
-                    "permutations", "seed", "permutations=999"};
+                    "permutations", "seed", "permutations=999", "missing=\"trim\""};
 }
 
 const char *kindname(radiuskind kind)
@@ -96,6 +96,7 @@ py::dict reportdict(const bdsreport &r, const argnames &names)
     d["permutations"] = r.permutations;
     d["seed"] = r.seed;
     d["short_series"] = r.shortseries;
+    d["trimmed"] = py::make_tuple(r.lead, r.trail);
     d["note"] = r.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none());
     d["c1"] = column(r.c1);
     d["k"] = column(r.k);

@@ -66,7 +66,8 @@ def tested(x: Any, log_squared: bool) -> Tested:
         if not log_squared:
             return Tested(z, STD_RESID, 0)
         values = np.asarray(z, dtype=np.float64)
-        logged = np.log(values * values)
+        with np.errstate(divide="ignore"):  # a zero z: -inf, which the core refuses by its place
+            logged = np.log(values * values)
         if hasattr(z, "iloc"):  # a pandas Series: keep its index and name
             logged = type(z)(logged, index=z.index, name=getattr(z, "name", None))
         return Tested(logged, LOG_SQUARED, 0)

@@ -198,17 +198,6 @@ class Request(NamedTuple):
     seed: int
 
 
-class Arguments(NamedTuple):
-    """bds_test's arguments, read and checked in the order of its messages."""
-    values: np.ndarray
-    max_dim: int
-    kind: str
-    given: list[float]
-    rows: bool
-    permutations: int
-    seed: int
-
-
 def request(max_dim: Any, radius: tuple[Any, Any, Any, Any], permutations: Any, seed: Any) -> Request:
     """max_dim, the one radius of (eps, eps_sd, eps_pairs, eps_range)
     given, permutations and seed."""
@@ -219,11 +208,12 @@ def request(max_dim: Any, radius: tuple[Any, Any, Any, Any], permutations: Any, 
 
 
 def testarguments(x: Any, max_dim: Any, radius: tuple[Any, Any, Any, Any], permutations: Any,
-                  seed: Any) -> Arguments:
-    """The arguments of a bds_test of one series: the series, then the
-    rest as request reads them."""
+                  seed: Any) -> tuple[np.ndarray, Request]:
+    """The arguments of a bds_test of one series, read and checked in the
+    order of its messages: the series, then the rest as request reads
+    them."""
     values = series(x)
-    return Arguments(values, *request(max_dim, radius, permutations, seed))
+    return values, request(max_dim, radius, permutations, seed)
 
 
 def trim(missing: Any) -> bool:

@@ -89,12 +89,13 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Any = None, eps_sd: Any = None, e
     if panel:
         raise ValueError("velmora.distributed.bds_test tests one series; velmora.bds_test tests each column "
                          "of a panel, on one machine")
-    a = _checks.testarguments(columns[0].values, max_dim, (eps, eps_sd, eps_pairs, eps_range), permutations, seed)
-    plan = _core.plan(a.values, _checks.number(a.max_dim), a.kind, list(a.given), _checks.number(a.permutations),
+    given, a = _checks.testarguments(columns[0].values, max_dim, (eps, eps_sd, eps_pairs, eps_range),
+                                     permutations, seed)
+    plan = _core.plan(given, _checks.number(a.max_dim), a.kind, list(a.given), _checks.number(a.permutations),
                       _checks.number(a.seed), _checks.NAMES, _checks.trim(missing))
     parts = None if tasks is None else bounded(tasks, "tasks", 1, 2**31 - 1)
     again = bounded(retries, "retries", 0, 100)
-    values = a.values[plan.lead:plan.lead + plan.n]
+    values = given[plan.lead:plan.lead + plan.n]
     return fromreport(spread(Run(current(client), again), values, plan, parts), a.rows,
                       series=columns[0].label, transform=what.transform, burn_in=what.burn_in)
 

@@ -72,10 +72,11 @@ TEST(Panel, EachSeriesAsAlone)
         one.threads = 1;
         ASSERT_EQ(bdsreportrun(panel[s].x, panel[s].n, one, names, &alone[s], &error), bdsoutcome::done) << error;
     }
+    std::atomic<std::int64_t> steps{0};
+    rq.progress = [&](std::int64_t) { steps++; };
     for (int threads : {1, 2, 3, 7, 0}) {
         rq.threads = threads;
-        std::atomic<std::int64_t> steps{0};
-        rq.progress = [&](std::int64_t) { steps++; };
+        steps = 0;
         std::vector<bdsreport> out;
         std::size_t which = 99;
         ASSERT_EQ(panelrun(panel, rq, names, &out, &error, &which), bdsoutcome::done) << error;

@@ -28,7 +28,7 @@ py::dict run(const Series &series, double maxdim, const std::string &kind, const
     return reportdict(r, names);
 }
 
-py::list panel(const std::vector<Series> &columns, const std::vector<std::string> &labels, double maxdim,
+py::dict panel(const std::vector<Series> &columns, const std::vector<std::string> &labels, double maxdim,
                const std::string &kind, const std::vector<double> &given, double permutations, double seed,
                const Radiusnames &radius, bool trim)
 {
@@ -56,10 +56,7 @@ py::list panel(const std::vector<Series> &columns, const std::vector<std::string
         throw py::value_error(error);
     if (outcome == bdsoutcome::stopped)
         throw py::error_already_set();
-    py::list out;
-    for (const bdsreport &one : r)
-        out.append(reportdict(one, names));
-    return out;
+    return panelsdict(r, names);
 }
 
 } // namespace
@@ -75,8 +72,8 @@ void addlocal(py::module_ &mod)
     mod.def("panel", &panel, py::arg("columns"), py::arg("labels"), py::arg("max_dim"), py::arg("kind"),
             py::arg("given"), py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(),
             py::arg("trim") = false,
-            "panel(columns, labels, max_dim, kind, given, permutations, seed, names, trim) -> list of dict\n\n"
-            "run's report for each series of columns, the series spread over the threads; labels\n"
-            "names each series in messages.  ValueError with the message of the first refused\n"
+            "panel(columns, labels, max_dim, kind, given, permutations, seed, names, trim) -> dict\n\n"
+            "run's report for each series of columns, the series spread over the threads, as one\n"
+            "dict of arrays with a row per series; labels names each series in messages.  ValueError with the message of the first refused\n"
             "series.");
 }

@@ -11,7 +11,7 @@ import numpy as np
 
 from . import _checks, _core, _fits
 from ._panel import BdsPanel
-from ._result import BdsResult, fromreport
+from ._result import BdsResult, fromreport, fromstack
 
 __version__: str = _core.__version__
 __all__ = ["bds", "bds_test", "BdsResult", "BdsPanel", "__version__"]
@@ -218,10 +218,10 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     if not panel:
         return _run(values[0], a.max_dim, a.kind, a.given, a.rows, a.permutations, a.seed, trim=trim,
                     series=columns[0].label, **fit)
-    reports = _core.panel(values, [c.name for c in columns], _checks.number(a.max_dim), a.kind, list(a.given),
-                          _checks.number(a.permutations), _checks.number(a.seed), tuple(_checks.NAMES), trim)
+    stack = _core.panel(values, [c.name for c in columns], _checks.number(a.max_dim), a.kind, list(a.given),
+                        _checks.number(a.permutations), _checks.number(a.seed), tuple(_checks.NAMES), trim)
     return BdsPanel(tuple(c.label for c in columns),
-                    tuple(fromreport(r, a.rows, series=c.label, **fit) for r, c in zip(reports, columns)))
+                    tuple(fromstack(stack, s, a.rows, series=c.label, **fit) for s, c in enumerate(columns)))
 
 
 def _run(values: np.ndarray, max_dim: int, kind: str, given: Sequence[float], rows: bool,

@@ -134,7 +134,8 @@ def columns(x: Any) -> tuple[list[Column], bool]:
         return [Column(getattr(x, "name", None), "x", x)], False
     a = _numeric(x, "x")
     if a.ndim == 2 and min(a.shape) > 1:
-        return [Column(k, f"x[:, {k}]", a[:, k]) for k in range(a.shape[1])], True
+        rows = np.ascontiguousarray(a.T, dtype=np.float64)  # each column's values together
+        return [Column(k, f"x[:, {k}]", rows[k]) for k in range(a.shape[1])], True
     return [Column(None, "x", a)], False
 
 

@@ -1,5 +1,5 @@
 """Types of velmora._core, the extension that runs the front-end core."""
-from typing import Literal, Optional, Sequence, TypedDict
+from typing import Any, Literal, Optional, Sequence, TypedDict
 
 import numpy as np
 import numpy.typing as npt
@@ -95,7 +95,7 @@ def panel(
     seed: float,
     names: Sequence[str] = ...,
     trim: bool = False,
-) -> list[Report]: ...
+) -> dict[str, Any]: ...
 def plan(
     x: npt.ArrayLike,
     max_dim: float,

@@ -214,3 +214,19 @@ def fromreport(report: Mapping[str, Any], rows: bool, **tested: Any) -> BdsResul
                      raw_stat=shaped(report["raw_stat"]), std_err=shaped(report["std_err"]),
                      short_series=bool(report["short_series"]), note=report["note"],
                      trimmed=tuple(int(v) for v in report["trimmed"]), **tested)
+
+
+# The fields of a panel's stacked report that every series shares, and
+# those of one row per series.
+SHARED = ("max_dim", "kind", "given", "permutations", "seed")
+EACH = ("n", "points", "short_series", "note", "eps", "c1", "k", "cm", "stat", "pvalue", "raw_stat", "std_err")
+
+
+def fromstack(stack: Mapping[str, Any], s: int, rows: bool, **tested: Any) -> BdsResult:
+    """The BdsResult of series s of a panel's report (velmora._core.panel's
+    dict of arrays with a row per series), as fromreport makes it."""
+    report = {k: stack[k] for k in SHARED}
+    report.update({k: stack[k][s] for k in EACH})
+    report["trimmed"] = (stack["lead"][s], stack["trail"][s])
+    report["perm_pvalue"] = None if stack["perm_pvalue"] is None else stack["perm_pvalue"][s]
+    return fromreport(report, rows, **tested)

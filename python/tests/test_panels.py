@@ -31,6 +31,10 @@ def test_each_column_as_alone(monkeypatch, threads):
     assert panel.series == tuple(range(X.shape[1])) and list(panel) == list(range(X.shape[1]))
     for k, want in enumerate(alone):
         assert same(panel[k], want) and panel[k].series == k
+    with pytest.raises(ValueError, match="read-only"):
+        panel[0].stat[0, 0] = 0.0
+    one = velmora.bds_test(X, 4)  # one radius: the shapes of one series' result
+    assert one[2].stat.shape == (3,) and isinstance(one[2].eps, float) and not one[2].stat.flags.writeable
 
 
 def test_frame_columns_by_name():

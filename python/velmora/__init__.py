@@ -221,7 +221,7 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     stack = _core.panel(values, [c.name for c in columns], _checks.number(a.max_dim), a.kind, list(a.given),
                         _checks.number(a.permutations), _checks.number(a.seed), tuple(_checks.NAMES), trim)
     return BdsPanel(tuple(c.label for c in columns),
-                    tuple(fromstack(stack, s, a.rows, series=c.label, **fit) for s, c in enumerate(columns)))
+                    tuple(fromstack(stack, a.rows, [dict(series=c.label, **fit) for c in columns])))
 
 
 def _run(values: np.ndarray, max_dim: int, kind: str, given: Sequence[float], rows: bool,

@@ -216,17 +216,34 @@ def fromreport(report: Mapping[str, Any], rows: bool, **tested: Any) -> BdsResul
                      trimmed=tuple(int(v) for v in report["trimmed"]), **tested)
 
 
-# The fields of a panel's stacked report that every series shares, and
-# those of one row per series.
-SHARED = ("max_dim", "kind", "given", "permutations", "seed")
-EACH = ("n", "points", "short_series", "note", "eps", "c1", "k", "cm", "stat", "pvalue", "raw_stat", "std_err")
+
+# A panel's report: the arrays of one entry per radius, and those of one
+# per radius and m, each with a first axis of one row per series.
+RADII = ("eps", "c1", "k")
+CELLS = ("cm", "stat", "pvalue", "raw_stat", "std_err", "perm_pvalue")
 
 
-def fromstack(stack: Mapping[str, Any], s: int, rows: bool, **tested: Any) -> BdsResult:
-    """The BdsResult of series s of a panel's report (velmora._core.panel's
-    dict of arrays with a row per series), as fromreport makes it."""
-    report = {k: stack[k] for k in SHARED}
-    report.update({k: stack[k][s] for k in EACH})
-    report["trimmed"] = (stack["lead"][s], stack["trail"][s])
-    report["perm_pvalue"] = None if stack["perm_pvalue"] is None else stack["perm_pvalue"][s]
-    return fromreport(report, rows, **tested)
+def fromstack(stack: Mapping[str, Any], rows: bool, tested: Sequence[Mapping[str, Any]]) -> List[BdsResult]:
+    """The BdsResult of each series of a panel's report (velmora._core.panel's
+    dict of arrays with a row per series), as fromreport makes them; tested:
+    each series' series, transform and burn_in."""
+    size = int(stack["size"])
+    if size == 0:
+        return []
+    kind = str(stack["kind"])
+    given = np.asarray(stack["given"], dtype=np.float64)
+    # one radius: its floats and its rows of cells; else each series' rows
+    per = {k: _frozen(stack[k]) if rows else stack[k][:, 0].tolist() for k in RADII}
+    cells = {k: None if stack[k] is None else _frozen(stack[k] if rows else stack[k][:, 0])
+             for k in CELLS}
+    given = _frozen(given) if rows else float(given[0])
+    n, points = stack["n"].tolist(), stack["points"].tolist()
+    lead, trail, short = stack["lead"].tolist(), stack["trail"].tolist(), stack["short_series"].tolist()
+    at = lambda a, s: None if a is None else a[s]  # noqa: E731
+    return [BdsResult(stat=cells["stat"][s], pvalue=cells["pvalue"][s], perm_pvalue=at(cells["perm_pvalue"], s),
+                      eps=per["eps"][s], eps_sd=given if kind == "sd" else None, max_dim=int(stack["max_dim"]),
+                      n=n[s], points=points[s], c1=per["c1"][s], cm=cells["cm"][s], k=per["k"][s],
+                      permutations=int(stack["permutations"]), seed=int(stack["seed"]), eps_kind=kind,
+                      eps_given=given, raw_stat=cells["raw_stat"][s], std_err=cells["std_err"][s],
+                      short_series=short[s], note=stack["note"][s], trimmed=(lead[s], trail[s]), **tested[s])
+            for s in range(size)]

@@ -24,7 +24,8 @@ struct panel {
     std::atomic<std::size_t> firstrefused; /* no series after it is begun */
     std::atomic<std::int64_t> calls{0};
     std::mutex lock;
-    std::exception_ptr failure; /* the first, thrown again by the caller */
+    std::exception_ptr failure; /* the first, thrown again by the caller; under lock */
+    std::atomic<bool> failed{false};
 
     panel(const std::vector<panelseries> &s, const bdsrequest &r, const argnames &n, int threads)
         : series(s), rq(r), names(n), each(threads), reports(s.size()), outcomes(s.size(), bdsoutcome::stopped),
@@ -32,7 +33,7 @@ struct panel {
     {
     }
 
-    bool over() const { return failure || (rq.stop && rq.stop->load(std::memory_order_relaxed)); }
+    bool over() const { return failed.load() || (rq.stop && rq.stop->load(std::memory_order_relaxed)); }
 
     /* Series after series until none is left, on one workspace. */
     void work()
@@ -70,6 +71,7 @@ struct panel {
             std::lock_guard<std::mutex> hold(lock);
             if (!failure)
                 failure = std::current_exception();
+            failed.store(true);
         }
     }
 };

@@ -8,6 +8,7 @@
 #include "../corr/fkc.h"
 #include "bds.h"
 #include "permute.h"
+#include "runon.h"
 #include "shortest.h"
 
 std::string shortseriesnote(const argnames &names)
@@ -15,6 +16,17 @@ std::string shortseriesnote(const argnames &names)
     return "Fewer than " + std::to_string(SHORTPOINTS) +
            " points: asymptotic p-values reject too often at this size; permutation p-values (" +
            names.permexample + ") keep theirs.";
+}
+
+void missingends(const double *x, std::int64_t n, std::int64_t *lead, std::int64_t *trail)
+{
+    std::int64_t a = 0, b = n;
+    while (a < n && std::isnan(x[a]))
+        a++;
+    while (b > a && std::isnan(x[b - 1]))
+        b--;
+    *lead = a;
+    *trail = n - b;
 }
 
 namespace {
@@ -58,9 +70,12 @@ bool finite(const double *x, std::int64_t n, const argnames &names, std::string 
         return true;
     double v = x[first];
     const char *what = std::isnan(v) ? "NaN" : v > 0 ? "inf" : "-inf";
+    std::string hint;
+    if (names.trimexample && (std::isnan(x[0]) || std::isnan(x[n - 1])))
+        hint = std::string("; ") + names.trimexample + " drops the missing values before the first value and after the last";
     return refuse(error, std::string(names.series) + "[" + std::to_string(first + names.firstindex) + "] is " + what +
                              "; the test needs finite values (" + std::to_string(bad) + " of " + std::to_string(n) +
-                             " are not)");
+                             " are not)" + hint);
 }
 
 /* The report's per-radius and per-dimension rows, from one test. */
@@ -185,7 +200,14 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
     if (!checkrequest(rq, names, error))
         return false;
     int M = static_cast<int>(rq.maxdim);
-    if (!servedseries(x, n, M, names, error))
+    std::int64_t lead = 0, trail = 0;
+    if (rq.trim)
+        missingends(x, n, &lead, &trail);
+    x += lead;
+    n -= lead + trail;
+    argnames shifted = names;
+    shifted.firstindex += static_cast<int>(lead);
+    if (!servedseries(x, n, M, shifted, error))
         return false;
     int count = static_cast<int>(n), N = count - M + 1;
     std::vector<double> eps;
@@ -193,6 +215,8 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
                rq.stop))
         return false;
     runplan r;
+    r.lead = lead;
+    r.trail = trail;
     r.n = n;
     r.M = M;
     r.N = N;
@@ -214,20 +238,31 @@ bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, co
     return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
 }
 
+fkcsettings runsettings(int threads, const std::atomic<int> *stop)
+{
+    fkcsettings set = capped(threads, stop);
+    set.keepthreads = 1; /* every test of the run on the same threads */
+    return set;
+}
+
 bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
                         std::string *error)
 {
     bdsreport r;
     if (bdsoutcome planned = planoutcome(x, n, rq, names, &r, error); planned != bdsoutcome::done)
         return planned;
-    int count = static_cast<int>(n), M = r.M;
-    fkcsettings set = capped(rq.threads, rq.stop);
-    set.keepthreads = 1; /* every test of the run on the same threads */
-    ownedwork work(set);
+    ownedwork work(runsettings(rq.threads, rq.stop));
+    return reporton(work, rq, x, std::move(r), out);
+}
+
+bdsoutcome reporton(workspace *w, const bdsrequest &rq, const double *given, bdsreport r, bdsreport *out)
+{
+    const double *x = given + r.lead;
+    int count = static_cast<int>(r.n), M = r.M;
     bdsout v;
     std::int64_t done = 0;
     for (double e : r.eps) {
-        if (!bdsrun(work.w, x, count, M, e, &v))
+        if (!bdsrun(w, x, count, M, e, &v))
             return bdsoutcome::stopped;
         keep(v, &r);
         if (rq.progress)
@@ -238,7 +273,7 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
         if (rq.progress)
             step = [&](std::int64_t calls) { rq.progress(done + calls); };
         permjob job{x, count, M, r.eps.data(), static_cast<int>(r.eps.size()), r.stat.data(), r.permutations,
-                    r.seed, rq.threads, rq.stop, step, work.w};
+                    r.seed, rq.threads, rq.stop, step, w};
         if (!permpvalues(job, &r.perm))
             return bdsoutcome::stopped;
     }

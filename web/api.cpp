@@ -82,8 +82,9 @@ pageoutcome run(page *p, const request &q)
         return REFUSED;
     p->total.store(static_cast<int>(requestcalls(rq)));
     std::vector<double> x;
+    std::string label;
     if (!parseseries(std::string_view(q.series, static_cast<std::size_t>(q.length)), SeriesInput{q.source, q.column},
-                     &x, error))
+                     &x, error, &label))
         return REFUSED;
     bdsreport res;
     switch (bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, pagenames, &res, error)) {
@@ -94,7 +95,7 @@ pageoutcome run(page *p, const request &q)
     default:
         break;
     }
-    Report r = reportof(q.source, res, pagenames);
+    Report r = reportof(q.source, label, res, pagenames);
     p->text[JSON] = written(r, Format::json);
     p->text[CSV] = written(r, Format::csv);
     /* the table's last line, the short-series note, goes with the notes

@@ -75,7 +75,7 @@ function compare(mine, theirs, what) {
     let worst = 0;
     a.results.forEach((row, i) => {
         for (const k in b.results[i]) {
-            if (k === 'p_value') {
+            if (k === 'pvalue') {
                 worst = Math.max(worst, ulps(row[k], b.results[i][k]));
             } else {
                 check(Object.is(row[k], b.results[i][k]), what + ': row ' + i + ' ' + k + ' ' + row[k] + ' vs ' +
@@ -86,7 +86,7 @@ function compare(mine, theirs, what) {
     });
     check(worst <= 2, what + ': p-values ' + worst + ' units in the last place apart');
     /* the text too, p-values aside: the shortest decimals are written alike */
-    const strip = t => t.replace(/"p_value": [^,]*/g, '');
+    const strip = t => t.replace(/"pvalue": [^,]*/g, '');
     check(strip(mine) === strip(theirs), what + ': the json text');
     return worst;
 }

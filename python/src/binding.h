@@ -46,9 +46,16 @@ bdsrequest request(double maxdim, const std::string &kind, const std::vector<dou
 bool signalled(void *);
 
 /* The report as a dict: the plan's fields (n, max_dim, points, kind,
- * given, eps, permutations, seed, short_series, note), then per radius
+ * given, eps, permutations, seed, short_series, trimmed, note), then per radius
  * 1-D arrays and per radius and m arrays of one row per radius. */
 py::dict reportdict(const bdsreport &r, const argnames &names);
+
+/* A panel's reports as one dict: size (the series), the request's fields
+ * (max_dim, kind, given, permutations, seed), arrays of one entry per
+ * series (n, points, lead, trail, short_series) and a list of notes, and
+ * the report's arrays with a first axis of one row per series (per radius
+ * (size, radii); per radius and m (size, radii, max_dim - 1)). */
+py::dict panelsdict(const std::vector<bdsreport> &r, const argnames &names);
 
 /* The limits, defaults and spellings of the core, as the module's
  * constants. */

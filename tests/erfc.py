@@ -16,7 +16,11 @@ import random
 import subprocess
 import sys
 
-import mpmath
+try:
+    import mpmath
+except ImportError:
+    print('erfc.py: no mpmath (python3-mpmath) for the reference: skipped')
+    sys.exit(77)
 
 mpmath.mp.prec = 200
 

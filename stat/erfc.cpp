@@ -126,11 +126,23 @@ double byfraction(double x)
     int k;
     dd e = expof(neg(twoprod(x, x)), &k);
     dd m = div(mul(e, RSQRTPI), t);
-    /* m * 2^k with one rounding: exact while 2^k is normal and the
-     * result too; below, the last product rounds into the subnormals */
+    /* m * 2^k: exact while the result is normal; among the subnormals
+     * hi * 2^k rounds to a multiple of 2^-1074, and what that rounding
+     * left (found exactly by scaling back) with lo decides whether the
+     * nearest multiple is one step away */
     if (k >= -1000)
         return m.hi * pow2(k);
-    return m.hi * pow2(k + 100) * pow2(-100);
+    double r = m.hi * pow2(k + 100) * pow2(-100);
+    if (r >= 0x1p-1022)
+        return r;
+    double left = (m.hi - r * pow2(-100 - k) * pow2(100)) + m.lo;
+    double half = pow2(-1075 - k); /* half of 2^-1074, at m's scale */
+    double step = 0x1p-1074;
+    if (left > half)
+        return r + step;
+    if (left < -half)
+        return r - step;
+    return r;
 }
 
 } // namespace

@@ -39,6 +39,7 @@ def arguments():
     ws += [5e-324, 2.2e-308, 1e-17, 1.49e-8]
     ws += [2.5 * math.sqrt(2) + (i - 200) * 1e-4 for i in range(401)]
     ws += [36 + i / 1000 for i in range(3001)]
+    ws += [37.5 + i / 2000 for i in range(2401)]  # the subnormal results
     rng = random.Random(20270102)
     ws += [rng.uniform(0, 40) for _ in range(2000)]
     xs = sorted({w / math.sqrt(2) for w in ws})
@@ -57,7 +58,7 @@ def main():
         err = abs(mpmath.mpf(float.fromhex(got)) - true) / unit(true)
         if err > worst:
             worst, where = err, x
-    print(f'{len(xs)} arguments, |W| from 0 to 40: the largest error {float(worst):.3f} ulp, '
+    print(f'{len(xs)} arguments, |W| from 0 to 40: the largest error {float(worst):.5f} ulp, '
           f'at x = {where!r} (|W| = {where * math.sqrt(2):.6g})')
     if worst > 1:
         print('FAIL: more than 1 unit in the last place')

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 /* The line as the interrupt handler sees it: its width on the terminal
  * (0: none shown), and whether the handler has cleared it for good. */
@@ -70,7 +70,7 @@ extern "C" void onsignal(int)
     oninterrupt();
 }
 
-static struct sigaction before;
+static struct sigaction before; /* what SIGINT did before ours (one Progress at a time) */
 
 /* an interrupt that the program's caller ignores stays ignored */
 static bool catchinterrupts()

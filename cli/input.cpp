@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -44,7 +45,9 @@ bool Buffer::read(int fd, int *err)
                 throw std::bad_alloc();
             reserve(cap_ * 2);
         }
-        ssize_t got = ::read(fd, data_ + size_, cap_ - size_);
+        /* at most 1 GB a call: Windows' read takes an unsigned int */
+        std::size_t ask = std::min(cap_ - size_, std::size_t{1} << 30);
+        auto got = ::read(fd, data_ + size_, static_cast<unsigned>(ask));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {

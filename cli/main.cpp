@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "../stat/frontend.h"
 #include "../stat/shortest.h"
 #include "progress.h"
@@ -164,6 +169,13 @@ static int program(int argc, char **argv)
 /* Whatever fails, one line and a status: nothing escapes to abort. */
 int main(int argc, char **argv)
 {
+#if defined(_WIN32)
+    /* the bytes as on Linux: no CR before each LF written, none taken out
+     * and no end at Ctrl-Z in a series read from standard input */
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     try {
         return program(argc, argv);
     } catch (...) {

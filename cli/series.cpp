@@ -439,6 +439,14 @@ bool readseries(const SeriesInput &in, std::vector<double> *values, std::string 
 
 namespace {
 
+/* Open's flags: the bytes as they are (Windows' binary mode), and no
+ * descriptor left to a program started meanwhile. */
+#if defined(_WIN32)
+constexpr int READING = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int READING = O_RDONLY | O_CLOEXEC;
+#endif
+
 /* A file opened for reading, closed on the way out. */
 struct Open {
     int fd;
@@ -454,7 +462,7 @@ struct Open {
 bool readcolumns(const SeriesInput &in, Columns *out, std::string *error)
 {
     std::string name = sourcename(in.name);
-    Open f{in.name == "-" ? 0 : open(in.name.c_str(), O_RDONLY | O_CLOEXEC)};
+    Open f{in.name == "-" ? 0 : open(in.name.c_str(), READING)};
     if (f.fd < 0) {
         *error = "cannot open " + name + ": " + std::strerror(errno);
         return false;

@@ -107,10 +107,10 @@ TEST(Band, ThreadsEarned)
         int want;
     } caps[] = {{"1", 1}, {"2", cores < 2 ? cores : 2}, {"0", cores}, {"-3", cores}, {"x", cores}, {"4x", cores}};
     for (const Case &c : caps) {
-        setenv("VELMORA_THREADS", c.value, 1);
+        setvariable("VELMORA_THREADS", c.value);
         EXPECT_EQ(callthreads(w, 1000000, 1000000, 16), c.want) << "VELMORA_THREADS=" << c.value;
     }
-    unsetenv("VELMORA_THREADS");
+    setvariable("VELMORA_THREADS", nullptr);
     /* the settings' cap, below the processors */
     ownedwork two(shape(0, 0, 0, 2));
     EXPECT_EQ(callthreads(two, 1000000, 1000000, 16), cores < 2 ? cores : 2);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../stat/bds.h"
 #include "../stat/shortest.h"
 #include "module.h"
 #include "series.h"
@@ -171,7 +172,7 @@ TEST(Cli, CsvMatchesTheModule)
                 EXPECT_EQ(std::stoi(rows[row][2]), m);
                 double stat = number(rows[row][3]);
                 EXPECT_TRUE(samedouble(stat, o.w[m - 2])) << rows[row][3] << " vs " << o.w[m - 2];
-                EXPECT_TRUE(samedouble(number(rows[row][4]), std::erfc(std::fabs(stat) / std::sqrt(2.0))));
+                EXPECT_TRUE(samedouble(number(rows[row][4]), pvalue(stat)));
             }
         }
     }

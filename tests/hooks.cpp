@@ -3,6 +3,7 @@
 #include "hooks.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "../corr/band.h"
@@ -38,4 +39,16 @@ std::string rowdiffers(const double *x, int n, double eps, int i, int m, const s
                    std::to_string(i) + "," + std::to_string(j) + "): bit " + std::to_string(!want);
     }
     return "";
+}
+
+void setvariable(const char *name, const char *value)
+{
+#if defined(_WIN32)
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
 }

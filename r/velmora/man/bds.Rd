@@ -103,7 +103,7 @@ bds(x, \dots)
     command-line program \command{velmora --permutations B --seed S}.}
   \item{missing}{\code{"refuse"} (the default): a missing value
     (\code{NA} or \code{NaN}) is refused, with a message that names this
-    argument; \code{"trim"}: the missing values before the first value and
+    argument when the series begins or ends with one; \code{"trim"}: the missing values before the first value and
     after the last are dropped, which keeps the timing of the rest, and
     the result says how many (\code{trimmed}).  A missing value between
     two values is refused either way.}

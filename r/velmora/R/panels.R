@@ -35,9 +35,13 @@ columnsof <- function(x, name, call) {
 panel <- function(x, name, call, ..., transform = "none") {
   call[[1L]] <- quote(bds)
   p <- columnsof(x, name, call)
-  cols <- lapply(seq_along(p$cols), function(j) tryCatch(checkseries(p$cols[[j]], p$labels[j], p$labels[j]),
-                                                          error = function(e) stop(simpleError(conditionMessage(e), call))))
-  tests <- bds.default(columns(cols, p$labels, p$series, transform, call), ...)
+  tests <- tryCatch({
+    cols <- lapply(seq_along(p$cols), function(j) checkseries(p$cols[[j]], p$labels[j], p$labels[j]))
+    bds.default(columns(cols, p$labels, p$series, transform, call), ...)
+  }, error = function(e) {
+    e$call <- call # every refusal under the user's call, as for one series of a fit
+    stop(e)
+  })
   structure(stats::setNames(tests, p$series), class = "velmora_bds_panel", data.name = name)
 }
 

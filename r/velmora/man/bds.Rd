@@ -73,7 +73,7 @@ bds(x, \dots)
     A panel: a matrix with several rows and columns, a data frame, an
     \code{mts}, or a \pkg{zoo} or \pkg{xts} series with several columns;
     each column is tested as \code{bds.default} tests it alone, with the
-    same arguments.
+    same arguments, the columns at once, spread over the threads.
 
     For the methods of the results, the result of \code{bds} (or of its
     \code{summary}).}

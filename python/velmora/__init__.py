@@ -114,7 +114,8 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Optional[Radius] = None, eps_sd: 
     how this differs from statsmodels' ``bds``).
 
     A fitted model is tested by what it carries, without its package being
-    imported (docs/residuals.md tells what to test after which fit):
+    imported (the project's page "Testing what a model leaves",
+    docs/residuals.md in its sources, tells what to test after which fit):
 
     - an object with ``std_resid`` (a GARCH-type fit, such as the arch
       package's results): log(std_resid**2) by default, since the test on

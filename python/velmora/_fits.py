@@ -3,7 +3,8 @@ carry rather than by their package, which is never imported: an object
 with ``std_resid`` (a GARCH-type fit, such as the arch package's) gives
 log(std_resid**2), or its standardized residuals themselves; one with
 ``resid`` (a statsmodels fit) its residuals, the ``loglikelihood_burn``
-start-up values dropped.  See docs/residuals.md for why."""
+start-up values dropped.  Why: the project's page "Testing what a model
+leaves" (docs/residuals.md in its sources)."""
 from __future__ import annotations
 
 import numbers

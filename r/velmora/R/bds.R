@@ -1,7 +1,8 @@
 # bds() and its default method: R's types and shapes turned into the
 # numbers the compiled core takes; the core holds every limit and message,
-# the radius rules, the statistic and the p-values.  The methods for fits
-# and panels (fits.R, panels.R) come here for each series.
+# the radius rules, the trim of missing values at the ends, the statistic
+# and the p-values.  The methods for fits and panels (fits.R, panels.R)
+# come here, a panel with all its columns at once (columns()).
 
 # What was given instead of a number, for R's own messages (numbers
 # themselves are the core's to show).
@@ -62,13 +63,18 @@ choose <- function(radius, kind) {
 }
 
 # The core's message with R's NA, which the core takes for one more NaN,
-# named as R names it: the value of the series or the radius value that
-# the message shows as NaN.
-sayna <- function(msg, x, radius) {
+# named as R names it: the value of a series (named labels[j] in the
+# message) or the radius value that the message shows as NaN.
+sayna <- function(msg, series, labels, radius) {
   isna <- function(v) is.na(v) && !is.nan(v)
-  at <- regmatches(msg, regexec("^x\\[([0-9]+)\\] is NaN;", msg))[[1L]]
-  if (length(at) && isna(x[as.integer(at[2L])]))
-    return(sub(" is NaN;", " is NA;", msg, fixed = TRUE))
+  for (j in seq_along(labels)) {
+    if (!startsWith(msg, paste0(labels[j], "[")))
+      next
+    rest <- substring(msg, nchar(labels[j]) + 1L)
+    at <- regmatches(rest, regexec("^\\[([0-9]+)\\] is NaN;", rest))[[1L]]
+    if (length(at) && isna(series[[j]][as.numeric(at[2L])]))
+      return(paste0(labels[j], sub(" is NaN;", " is NA;", rest, fixed = TRUE)))
+  }
   facts <- corefacts()
   lead <- paste0(facts$radiusnames[facts$kinds == radius$kind], " nan ")
   if (startsWith(msg, lead) && isna(radius$given[is.na(radius$given)][1L]))
@@ -87,77 +93,31 @@ radiuslabels <- function(eps) {
   labels
 }
 
-# The missing values (NA, NaN) at the start and at the end of v.
-ends <- function(v) {
-  kept <- which(!is.na(v))
-  if (!length(kept))
-    return(c(start = length(v), end = 0L))
-  c(start = kept[1L] - 1L, end = length(v) - kept[length(kept)])
+# Many series for bds.default to test at once, in one run of the core:
+# cols (plain double vectors, checked), labels (each one's name in
+# messages and in the result's data.name), series (their names), the
+# transform that made them and the user's call.
+columns <- function(cols, labels, series, transform, call) {
+  structure(list(cols = cols, labels = labels, series = series, transform = transform, call = call),
+            class = "velmora_columns")
 }
 
-# What the refusal of a missing value adds: the option that drops them, or
-# that it drops none between two values.
-trimhint <- function(v, at) {
-  if (!is.na(v[at]))
-    return("")
-  e <- ends(v)
-  if (e[["start"]] + e[["end"]] > 0L)
-    '; missing = "trim" drops the leading and trailing ones'
-  else
-    '; missing = "trim" drops only leading and trailing ones'
-}
+# A count from the core, an integer as R's lengths are where it fits.
+count <- function(v) if (v <= .Machine$integer.max) as.integer(v) else v
 
-# A core message about the series trimmed of dropped[1] leading and
-# dropped[2] trailing values, told of the series as given: positions
-# counted from its start, the values counted among those kept.
-untrimmed <- function(msg, dropped) {
-  if (!startsWith(msg, "x"))
-    return(msg)
-  at <- regmatches(msg, regexec("^x\\[([0-9]+)\\]", msg))[[1L]]
-  if (length(at))
-    msg <- sub(at[1L], sprintf("x[%d]", as.integer(at[2L]) + dropped[["start"]]), msg, fixed = TRUE)
-  msg <- sub("^(x\\[[0-9]+\\] .*\\([0-9]+ of )([0-9]+)( are not\\))", "\\1the \\2 kept\\3", msg)
-  paste0(msg, sprintf(" (missing = \"trim\" dropped %d at the start and %d at the end, and drops none between two values)",
-                      dropped[["start"]], dropped[["end"]]))
-}
-
-bds <- function(x, ...) UseMethod("bds")
-
-bds.default <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
-                        permutations = 0, seed = 1, missing = c("refuse", "trim"), ...) {
-  here <- sys.call()
-  here[[1L]] <- quote(bds) # the user's call, not the method's name
-  name <- exprof(substitute(x))
-  nodots(...)
-  missing <- match.arg(missing)
-  v <- checkseries(x, "x", name)
-  dropped <- c(start = 0L, end = 0L)
-  if (missing == "trim") {
-    dropped <- ends(v)
-    v <- v[seq_len(max(0L, length(v) - sum(dropped))) + dropped[["start"]]]
-  }
-  radius <- list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs, eps_range = eps_range)
-  kind <- .Call(C_radiuskind, given(radius))
-  radius <- choose(radius, kind)
-  r <- tryCatch(.Call(C_bds, v, checknumber(m, "m"), radius$kind, radius$given,
-                      checknumber(permutations, "permutations"), checknumber(seed, "seed")),
-                error = function(e) {
-                  msg <- sayna(conditionMessage(e), v, radius)
-                  at <- regmatches(msg, regexec("^x\\[([0-9]+)\\] ", msg))[[1L]]
-                  if (missing == "refuse" && length(at))
-                    msg <- paste0(msg, trimhint(v, as.integer(at[2L])))
-                  e$message <- if (missing == "trim") untrimmed(msg, dropped) else msg
-                  e$call <- here # the handler's frames are not the caller's business
-                  stop(e)
-                })
-  m <- as.integer(m)
-  permutations <- as.integer(permutations)
+# The result of bds.default for one series: r, the core's report; given,
+# the call's checked arguments; seed, as given.
+resultof <- function(r, given, seed, name, series, transform) {
+  m <- as.integer(given$m)
+  permutations <- as.integer(given$permutations)
   labels <- list(eps = radiuslabels(r$eps), m = as.character(2:m))
   square <- function(a) {
     dimnames(a) <- labels
     a
   }
   byradius <- function(a) stats::setNames(a, labels$eps)
+  n <- count(r$n)
+  radius <- given$radius
   structure(list(
     statistic = square(r$w),
     p.value = square(r$p),
@@ -167,8 +127,8 @@ bds.default <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, ep
     eps.kind = radius$kind,
     eps.given = radius$given,
     m = m,
-    n = length(v),
-    points = length(v) - m + 1L,
+    n = n,
+    points = n - m + 1L,
     c1 = byradius(r$c1),
     cm = square(r$cm),
     k = byradius(r$k),
@@ -180,10 +140,37 @@ bds.default <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, ep
     note = r$note,
     method = if (permutations > 0) sprintf("BDS test, %d permutations", permutations) else "BDS test",
     data.name = name,
-    series = name,
-    transform = "none",
-    trimmed = dropped
+    series = series,
+    transform = transform,
+    trimmed = c(start = count(r$lead), end = count(r$trail))
   ), class = "velmora_bds")
+}
+
+bds <- function(x, ...) UseMethod("bds")
+
+bds.default <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
+                        permutations = 0, seed = 1, missing = c("refuse", "trim"), ...) {
+  here <- sys.call()
+  here[[1L]] <- quote(bds) # the user's call, not the method's name
+  name <- exprof(substitute(x))
+  nodots(...)
+  missing <- match.arg(missing)
+  p <- if (inherits(x, "velmora_columns")) x
+       else columns(list(checkseries(x, "x", name)), "x", name, "none", here)
+  radius <- list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs, eps_range = eps_range)
+  kind <- .Call(C_radiuskind, given(radius))
+  radius <- choose(radius, kind)
+  given <- list(m = checknumber(m, "m"), radius = radius, permutations = checknumber(permutations, "permutations"))
+  r <- tryCatch(.Call(C_bds, p$cols, p$labels, given$m, radius$kind, radius$given, given$permutations,
+                      checknumber(seed, "seed"), missing == "trim"),
+                error = function(e) {
+                  e$message <- sayna(conditionMessage(e), p$cols, p$labels, radius)
+                  e$call <- p$call # the handler's frames are not the caller's business
+                  stop(e)
+                })
+  if (!inherits(x, "velmora_columns"))
+    return(resultof(r[[1L]], given, seed, name, name, "none"))
+  lapply(seq_along(r), function(j) resultof(r[[j]], given, seed, p$labels[j], p$series[j], p$transform))
 }
 
 # Arguments that no method of bds() takes are refused, not dropped.

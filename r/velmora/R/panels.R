@@ -1,6 +1,7 @@
 # bds() of many series at once: each column of a matrix, data.frame, mts
-# or zoo/xts tested as bds.default tests it alone, bit for bit, and the
-# tests gathered into one result of class velmora_bds_panel.
+# or zoo/xts tested as bds.default tests it alone, bit for bit, in one run
+# of the core that spreads the series over the threads, and the tests
+# gathered into one result of class velmora_bds_panel.
 
 # The columns of x as plain vectors, with their labels (the expression
 # that gives each one) and their series' names.  A column without a name
@@ -34,7 +35,13 @@ columnsof <- function(x, name, call) {
 panel <- function(x, name, call, ..., transform = "none") {
   call[[1L]] <- quote(bds)
   p <- columnsof(x, name, call)
-  tests <- lapply(seq_along(p$cols), function(j) labelled(p$cols[[j]], p$labels[j], p$series[j], transform, call, ...))
+  tests <- tryCatch({
+    cols <- lapply(seq_along(p$cols), function(j) checkseries(p$cols[[j]], p$labels[j], p$labels[j]))
+    bds.default(columns(cols, p$labels, p$series, transform, call), ...)
+  }, error = function(e) {
+    e$call <- call # every refusal under the user's call, as for one series of a fit
+    stop(e)
+  })
   structure(stats::setNames(tests, p$series), class = "velmora_bds_panel", data.name = name)
 }
 

@@ -73,7 +73,7 @@ bds(x, \dots)
     A panel: a matrix with several rows and columns, a data frame, an
     \code{mts}, or a \pkg{zoo} or \pkg{xts} series with several columns;
     each column is tested as \code{bds.default} tests it alone, with the
-    same arguments.
+    same arguments, the columns at once, spread over the threads.
 
     For the methods of the results, the result of \code{bds} (or of its
     \code{summary}).}
@@ -103,7 +103,7 @@ bds(x, \dots)
     command-line program \command{velmora --permutations B --seed S}.}
   \item{missing}{\code{"refuse"} (the default): a missing value
     (\code{NA} or \code{NaN}) is refused, with a message that names this
-    argument; \code{"trim"}: the missing values before the first value and
+    argument when the series begins or ends with one; \code{"trim"}: the missing values before the first value and
     after the last are dropped, which keeps the timing of the rest, and
     the result says how many (\code{trimmed}).  A missing value between
     two values is refused either way.}

@@ -91,8 +91,7 @@ test_that("a refusal of what a fit leaves names it, under the user's call", {
   d <- data.frame(x = 1:12, y = c(3, 1, 4, 1, NA, 9, 2, 6, 5, 3, 5, 8))
   f <- lm(y ~ x, d, na.action = na.exclude)
   e <- tryCatch(bds(f, m = 2), error = identity)
-  expect_identical(conditionMessage(e), paste("residuals(f)[5] is NA; the test needs finite values (1 of 12 are not);",
-                                              'missing = "trim" drops only leading and trailing ones'))
+  expect_identical(conditionMessage(e), "residuals(f)[5] is NA; the test needs finite values (1 of 12 are not)")
   expect_identical(conditionCall(e), quote(bds(f, m = 2)))
   expect_error(bds(fit, m = 40), "m must be a whole number from 2 to 16, not 40", fixed = TRUE)
   expect_error(bds(f, eps.sd = 1), "bds() has no argument eps.sd", fixed = TRUE)

@@ -14,6 +14,7 @@ test_that("an interrupt during a run is an interrupt condition, not an error", {
   runs <- list(
     permutations = function() bds(uniforms(20000, 9), m = 5, permutations = 1e6),
     one_call = function() bds((seq_len(2e6) * 0.6180339887) %% 1, m = 16),
+    panel = function() bds(matrix(uniforms(80000, 9), ncol = 4), m = 5, permutations = 1e6),
     # while the radii are chosen: some 80 seconds of choosing, a second each
     share_of_pairs = function() bds((seq_len(5e6) * 0.6180339887) %% 1, m = 2, eps_pairs = 0.1 + 0.01 * 0:79)
   )

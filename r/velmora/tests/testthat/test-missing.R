@@ -32,20 +32,19 @@ test_that("the default refuses missing values and keeps today's numbers", {
   expect_error(bds(v, missing = "drop"), "should be one of")
 })
 
-end <- 'missing = "trim" drops the leading and trailing ones'
-inside <- 'missing = "trim" drops only leading and trailing ones'
-dropped <- function(a, b) sprintf(' (missing = "trim" dropped %d at the start and %d at the end, and drops none between two values)', a, b)
+# the core's words: the option named where a missing value ends the
+# series, the counts of a trimmed series among the values kept
+end <- 'missing = "trim" drops the missing values before the first value and after the last'
 refusals <- list(
   list(quote(bds(c(NA, 1:9))), paste0("x[1] is NA; the test needs finite values (1 of 10 are not); ", end)),
   list(quote(bds(c(1:5, NA, 1:5, NaN))), paste0("x[6] is NA; the test needs finite values (2 of 12 are not); ", end)),
-  list(quote(bds(c(1:5, NA, 1:5))), paste0("x[6] is NA; the test needs finite values (1 of 11 are not); ", inside)),
+  list(quote(bds(c(1:5, NA, 1:5))), "x[6] is NA; the test needs finite values (1 of 11 are not)"),
   list(quote(bds(c(1:9, Inf))), "x[10] is inf; the test needs finite values (1 of 10 are not)"),
   list(quote(bds(c(NA, NA, 1:5, NA, 1:5, NA), missing = "trim")),
-       paste0("x[8] is NA; the test needs finite values (1 of the 11 kept are not)", dropped(2L, 1L))),
-  list(quote(bds(c(NA, 1:9, Inf), missing = "trim")),
-       paste0("x[11] is inf; the test needs finite values (1 of the 10 kept are not)", dropped(1L, 0L))),
-  list(quote(bds(c(NA, NaN, NA), missing = "trim")), paste0("x has 0 values; m = 5 needs at least 7", dropped(3L, 0L))),
-  list(quote(bds(c(NA, 1:5), missing = "trim")), paste0("x has 5 values; m = 5 needs at least 7", dropped(1L, 0L))),
+       "x[8] is NA; the test needs finite values (1 of 11 are not)"),
+  list(quote(bds(c(NA, 1:9, Inf), missing = "trim")), "x[11] is inf; the test needs finite values (1 of 10 are not)"),
+  list(quote(bds(c(NA, NaN, NA), missing = "trim")), "x has 0 values; m = 5 needs at least 7"),
+  list(quote(bds(c(NA, 1:5), missing = "trim")), "x has 5 values; m = 5 needs at least 7"),
   list(quote(bds(c(NA, 1:9), m = 1, missing = "trim")), "m must be a whole number from 2 to 16, not 1")
 )
 for (r in refusals) {

@@ -102,3 +102,12 @@ for (cs in refused) {
     expect_identical(conditionCall(e), quote(bds(d)))
   })
 }
+
+test_that("a panel's arguments are refused under the user's call", {
+  X <- M[1:50, ]
+  for (call in list(quote(bds(X, m = NA)), quote(bds(X, eps.sd = 1)), quote(bds(X, eps = 1, eps_sd = 1)))) {
+    e <- tryCatch(eval(call), error = identity)
+    expect_identical(conditionCall(e), call)
+  }
+  expect_error(bds(X, m = NA), "m must be a single number, not NA", fixed = TRUE)
+})

@@ -82,38 +82,18 @@ static std::int64_t measuredin(const dimension1 *d, int a, int b, double v)
     return count;
 }
 
-/* Beyond 65,535 points a row's edge buckets hold a few entries outside
- * its window, whose bits makerow clears; finding them reads the table at
- * random, so the windows note, per point, which tile columns (mod 64) of
- * its row hold any: bit c % 64 of word i for row i's tiles of words [c
- * tw, (c + 1) tw).  Kept in the upper half of the sort's second table,
- * which is free once the sort has ended (the lower half holds each
- * entry's g while the windows are summed). */
-static_assert(sizeof(posrec) == 2 * sizeof(std::uint64_t), "the edge notes fill the second table's upper half");
+/* Beyond 65,535 points a row's two edge buckets (those of its window's
+ * ends) hold a few entries outside the window, whose bits makerow clears.
+ * The windows keep each point's sorted position by time index, in the
+ * last quarter of the sort's second table, which is free once the sort
+ * has ended (the first half holds each entry's g while the windows are
+ * summed; after that the first three quarters hold the slots' edge
+ * ranges, when they fit). */
+static_assert(sizeof(posrec) == 4 * sizeof(std::uint32_t), "the positions fill the second table's last quarter");
 
-static std::uint64_t *edgenotes(const dimension1 *d)
+static std::uint32_t *positions(const dimension1 *d)
 {
-    return reinterpret_cast<std::uint64_t *>(d->w->spare) + d->n;
-}
-
-/* The note of row i with window [a, b]: the tile columns of the entries
- * of its edge buckets outside [a, b] that are pairs of the row. */
-static std::uint64_t edgenote(const dimension1 *d, int i, int a, int b)
-{
-    const posrec *table = d->w->table;
-    std::int64_t span = 15 * static_cast<std::int64_t>(tilewords(d->w));
-    std::uint64_t note = 0;
-    auto add = [&](int q) {
-        std::int64_t p = static_cast<std::int64_t>(table[q].index) - i - 1;
-        if (p >= 0)
-            note |= std::uint64_t{1} << (p / span % 64);
-    };
-    for (int q = a >> d->shift << d->shift; q < a; q++)
-        add(q);
-    int end = static_cast<int>(std::min<std::int64_t>((static_cast<std::int64_t>(b >> d->shift) + 1) << d->shift, d->n));
-    for (int q = b + 1; q < end; q++)
-        add(q);
-    return note;
+    return reinterpret_cast<std::uint32_t *>(d->w->spare) + 3 * static_cast<std::ptrdiff_t>(d->n);
 }
 
 /* The windows of the sorted entries [r0, r1), their sums into *sum, and
@@ -125,7 +105,7 @@ static void windowsof(const dimension1 *d, int r0, int r1, summer *sum, std::int
     double eps = d->eps;
     int *lo = d->w->lo, *hi = d->w->hi;
     std::uint16_t *rev = d->w->rankmem + d->w->rankpad;
-    std::uint64_t *notes = edgenotes(d);
+    std::uint32_t *pos = positions(d);
     int a = 0, b = -1;
     std::int64_t inwin = 0; /* measured entries in [a, b] */
     if (r0 > 0) {
@@ -155,7 +135,7 @@ static void windowsof(const dimension1 *d, int r0, int r1, summer *sum, std::int
         hi[i] = b;
         rev[n - 1 - i] = static_cast<std::uint16_t>(r >> d->shift);
         if (d->shift)
-            notes[i] = edgenote(d, i, a, b);
+            pos[i] = static_cast<std::uint32_t>(r);
         std::int64_t here = i < N ? inwin : 0;
         sum->add(here);
         if (g)
@@ -266,31 +246,122 @@ static void fillrow(const double *x, int n, int r, double eps, int u0, int count
     }
 }
 
-/* Clears the bits of row r, words [u0, u0 + count), of the sorted entries
- * a ... b: members of an edge bucket that lie outside the exact window. */
-static void clearedge(const dimension1 *d, int r, int u0, int count, int a, int b, std::uint16_t *out)
+/* Points of an edge range: a row's tile from word u0, as many points as
+ * the tile's words hold pairs (at most 65,535, so that the low 16 bits of
+ * a time index tell the range's points apart). */
+static int rangelength(const workspace *w)
 {
-    std::int64_t first = 15 * static_cast<std::int64_t>(u0), end = first + 15 * static_cast<std::int64_t>(count);
-    for (int q = a; q <= b; q++) {
-        std::int64_t p = static_cast<std::int64_t>(d->w->table[q].index) - r - 1;
-        if (p >= first && p < end)
-            out[p / 15 - u0] &= static_cast<std::uint16_t>(~(1u << (14 - p % 15)));
+    return 15 * tilewords(w);
+}
+
+static std::int64_t rangefirst(int r, int u0)
+{
+    return static_cast<std::int64_t>(r) + 1 + 15 * static_cast<std::int64_t>(u0);
+}
+
+int edgebuckets(const dimension1 *d)
+{
+    return d->ranked && d->shift ? ((d->n - 1) >> d->shift) + 1 : 0;
+}
+
+std::uint32_t *edgetables(const dimension1 *d, int slots)
+{
+    std::int64_t entries = static_cast<std::int64_t>(slots) * edgebuckets(d);
+    if (entries <= 3 * static_cast<std::int64_t>(d->n))
+        return reinterpret_cast<std::uint32_t *>(d->w->spare);
+    return makeedges(d->w, entries);
+}
+
+void edgestart(const dimension1 *d, std::uint32_t *table, edgerange *e)
+{
+    *e = edgerange{table, 0, -1};
+    std::memset(table, 0, static_cast<std::size_t>(edgebuckets(d)) * sizeof *table);
+}
+
+/* Point j into (sign 1) or out of (sign -1, unsigned) the range's counts. */
+static void edgeflip(const dimension1 *d, edgerange *e, std::int64_t j, unsigned sign)
+{
+    if (j >= d->n)
+        return;
+    std::uint32_t &v = e->table[positions(d)[j] >> d->shift];
+    v = (v + sign) ^ (static_cast<std::uint32_t>(j & 0xFFFF) << 16);
+}
+
+/* The range of row r's tile from word u0: moved point by point from the
+ * row before it, made anew otherwise. */
+static void edgemove(const dimension1 *d, edgerange *e, int r, int u0)
+{
+    int length = rangelength(d->w);
+    if (e->r >= 0 && e->u0 == u0 && r >= e->r && r - e->r < length) {
+        for (; e->r < r; e->r++) {
+            std::int64_t first = rangefirst(e->r, u0);
+            edgeflip(d, e, first, ~0u);
+            edgeflip(d, e, first + length, 1);
+        }
+        return;
+    }
+    if (e->r >= 0)
+        for (std::int64_t j = rangefirst(e->r, e->u0), k = 0; k < length; k++)
+            edgeflip(d, e, j + k, ~0u);
+    e->r = r;
+    e->u0 = u0;
+    for (std::int64_t j = rangefirst(r, u0), k = 0; k < length; k++)
+        edgeflip(d, e, j + k, 1);
+}
+
+/* The bit of point j in row r's words [u0, u0 + count), cleared when j
+ * lies there and outside the window [lo, hi]. */
+static void clearpoint(const dimension1 *d, int r, int u0, int count, int lo, int hi, std::int64_t j,
+                       std::uint16_t *out)
+{
+    std::int64_t p = j - r - 1 - 15 * static_cast<std::int64_t>(u0);
+    if (j >= d->n || p >= 15 * static_cast<std::int64_t>(count))
+        return;
+    std::uint32_t at = positions(d)[j];
+    if (at < static_cast<std::uint32_t>(lo) || at > static_cast<std::uint32_t>(hi))
+        out[p / 15] &= static_cast<std::uint16_t>(~(1u << (14 - p % 15)));
+}
+
+/* Every point of buckets b0 and b1 among row r's words [u0, u0 + count),
+ * found by their ranks, 64 at a time, cleared when outside [lo, hi]. */
+static void clearscan(const dimension1 *d, int r, int u0, int count, int lo, int hi, unsigned b0, unsigned b1,
+                      std::uint16_t *out)
+{
+    std::int64_t first = rangefirst(r, u0);
+    std::int64_t end = std::min<std::int64_t>(first + 15 * static_cast<std::int64_t>(count), d->n);
+    /* the rank of point j is at rev[n - 1 - j] */
+    const std::uint16_t *rev = d->w->rankmem + d->w->rankpad + (d->n - 1);
+    for (std::int64_t j0 = first; j0 < end; j0 += 64) {
+        int len = static_cast<int>(std::min<std::int64_t>(64, end - j0));
+        const std::uint16_t *at = rev - j0 - (len - 1);
+        unsigned any = 0;
+        for (int k = 0; k < len; k++)
+            any |= (static_cast<unsigned>(at[k]) == b0) | (static_cast<unsigned>(at[k]) == b1);
+        if (!any)
+            continue;
+        for (int k = 0; k < len; k++)
+            if (static_cast<unsigned>(at[k]) == b0 || static_cast<unsigned>(at[k]) == b1)
+                clearpoint(d, r, u0, count, lo, hi, j0 + (len - 1 - k), out);
     }
 }
 
-/* The edge notes' bits of words [u0, u0 + count) of a row. */
-static std::uint64_t columns(const workspace *w, int u0, int count)
+/* Bucket b's points in row r's tile: none, one (its time index from the
+ * xor) or more (a scan). */
+static void clearbucket(const dimension1 *d, const edgerange *e, int r, int u0, int count, int lo, int hi,
+                        unsigned b, std::uint16_t *out)
 {
-    int c0 = u0 / tilewords(w), c1 = (u0 + count - 1) / tilewords(w);
-    if (c1 - c0 >= 63)
-        return ~std::uint64_t{0};
-    std::uint64_t bits = 0;
-    for (int c = c0; c <= c1; c++)
-        bits |= std::uint64_t{1} << (c % 64);
-    return bits;
+    std::uint32_t v = e->table[b];
+    if ((v & 0xFFFF) == 0)
+        return;
+    if ((v & 0xFFFF) > 1) {
+        clearscan(d, r, u0, count, lo, hi, b, b, out);
+        return;
+    }
+    std::int64_t first = rangefirst(r, u0);
+    clearpoint(d, r, u0, count, lo, hi, first + ((static_cast<std::int64_t>(v >> 16) - first) & 0xFFFF), out);
 }
 
-void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out)
+void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out, edgerange *e)
 {
     if (r >= d->n) {
         std::memset(out, 0, static_cast<std::size_t>(count) * sizeof *out);
@@ -307,10 +378,14 @@ void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out)
      * n - 16 - r - 15u + k */
     const std::uint16_t *rev = w->rankmem + w->rankpad + (d->n - 16 - r - 15 * static_cast<std::int64_t>(u0));
     d->k->rankrow(rev, count, blo, bhi - blo, out);
-    if (d->shift && (edgenotes(d)[r] & columns(w, u0, count))) {
-        std::int64_t bucketend = (static_cast<std::int64_t>(bhi) + 1) << d->shift;
-        int last = static_cast<int>(std::min<std::int64_t>(bucketend - 1, d->n - 1));
-        clearedge(d, r, u0, count, static_cast<int>(blo << d->shift), lo - 1, out);
-        clearedge(d, r, u0, count, hi + 1, last, out);
+    if (!d->shift)
+        return;
+    if (!e) {
+        clearscan(d, r, u0, count, lo, hi, blo, bhi, out);
+        return;
     }
+    edgemove(d, e, r, u0);
+    clearbucket(d, e, r, u0, count, lo, hi, blo, out);
+    if (bhi != blo)
+        clearbucket(d, e, r, u0, count, lo, hi, bhi, out);
 }

@@ -13,7 +13,8 @@
  * neighbours of a point are a window of the sorted order, and a row is
  * the later points whose rank lies in the window (`ranked`; beyond 65,535
  * points ranks are sorted positions shifted right by `shift`, and the
- * edge buckets are cleared exactly).  Any other input takes the plain
+ * members of the window's two edge buckets that lie outside it are
+ * cleared exactly).  Any other input takes the plain
  * scans and rows filled from the series, which follow the definition for
  * any value. */
 struct dimension1 {
@@ -50,8 +51,35 @@ void dim1run(const dimension1 *d, dim1sums *out);
 void windows_part(const dimension1 *d, int parts, int part, std::int64_t *g, dim1sums *out);
 void windows_total(const dimension1 *d, const dim1sums *parts, int count, const std::int64_t *g, dim1sums *out);
 
+/* What one thread of a sweep knows of the edge buckets near the rows it
+ * makes (ranked calls beyond 65,535 points): per bucket, the count of the
+ * points of row r's tile from word u0 (15 tilewords points from r + 1 +
+ * 15 u0) in the low 16 bits and the xor of their time indices' low 16 bits
+ * in the high 16.  A row moves it on from the row before it point by
+ * point, and looks up its two edge buckets: only a bucket that holds a
+ * point of the tile costs more. */
+struct edgerange {
+    std::uint32_t *table;
+    int u0, r; /* r < 0: no range yet */
+};
+
+/* Entries of an edge range's table: one per bucket, 0 when the call
+ * clears nothing. */
+int edgebuckets(const dimension1 *d);
+
+/* The tables of `slots` edge ranges, one after the other, in the sort's
+ * second table when they fit beside the positions, else in an array of
+ * the workspace's own.  On the calling thread, before any worker starts. */
+std::uint32_t *edgetables(const dimension1 *d, int slots);
+
+/* An empty range on one slot's table, once dim1run has run. */
+void edgestart(const dimension1 *d, std::uint32_t *table, edgerange *e);
+
 /* Words [u0, u0 + count) of row r of dimension 1 (r >= n: an empty row),
- * once dim1run has run. */
-void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out);
+ * once dim1run has run.  A thread that makes rows one after the other
+ * passes its edge range (any order is right; consecutive rows of one tile
+ * column cost least); null finds the edge buckets' members by a scan of
+ * the row's ranks. */
+void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out, edgerange *e);
 
 #endif

@@ -43,9 +43,11 @@ int tilerows(const workspace *w)
     return w->set.tilerows > 0 ? w->set.tilerows : 256;
 }
 
+/* At most 4,096 words: an edge range's points are told apart by the low
+ * 16 bits of their time indices (pairs.h). */
 int tilewords(const workspace *w)
 {
-    return w->set.tilewords > 0 ? w->set.tilewords : 256;
+    return w->set.tilewords > 0 ? (w->set.tilewords < 4096 ? w->set.tilewords : 4096) : 256;
 }
 
 int ringstride(const workspace *w)
@@ -133,6 +135,17 @@ splitsort splitarrays(const workspace *w, int chunks)
     return splitsort{chunks, chunks, w->splitkeys, w->splitkeys + 16 * chunks, 0, w->splitcounts, w->splitfirst, w->lo};
 }
 
+std::uint32_t *makeedges(workspace *w, std::int64_t entries)
+{
+    if (!w->edgemem || w->edgelen < entries) {
+        std::free(w->edgemem);
+        w->edgemem = nullptr;
+        w->edgemem = static_cast<std::uint32_t *>(zalloc(static_cast<std::uint64_t>(entries), sizeof(std::uint32_t)));
+        w->edgelen = entries;
+    }
+    return w->edgemem;
+}
+
 crew *callcrew(workspace *w)
 {
     if (w->set.keepthreads && !w->kept)
@@ -152,6 +165,7 @@ void freeall(workspace *w)
     freepoints(w);
     std::free(w->tilestart);
     freeslots(w);
+    std::free(w->edgemem);
     std::free(w->table);
     std::free(w->spare);
     fkcsettings kept = w->set;

@@ -54,7 +54,7 @@ struct queue {
     int nstages;
     std::atomic<int> taken[MAXSTAGES], ended[MAXSTAGES];
     gate ready; /* the stages ended */
-    std::uint32_t *edges; /* the slots' edge range tables (pairs.h) */
+    edgetables edges; /* the slots' edge ranges (pairs.h) */
     splitsort split;
     dim1sums parts[SPLITPER * MAXSLOTS];
 };
@@ -289,8 +289,8 @@ static void part(void *arg, int slotno)
     std::uint16_t *ring = w->rings + static_cast<std::ptrdiff_t>(slotno) * RINGROWS * ringstride(w);
     std::int64_t t[RINGROWS] = {};
     edgerange edges, *e = nullptr;
-    if (q->edges) {
-        edgestart(q->s->d, q->edges + static_cast<std::ptrdiff_t>(slotno) * edgebuckets(q->s->d), &edges);
+    if (q->edges.mem) {
+        edgestart(&q->edges, slotno, &edges);
         e = &edges;
     }
     bool first = true;
@@ -364,7 +364,7 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     if (slots > q.columns)
         slots = static_cast<int>(q.columns);
     makeslots(w, slots);
-    q.edges = edgebuckets(d) ? edgetables(d, slots) : nullptr;
+    q.edges = edgeplan(d, slots);
     /* a slot whose thread could not be made leaves its counts as they are */
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;

@@ -87,8 +87,8 @@ static std::int64_t measuredin(const dimension1 *d, int a, int b, double v)
  * The windows keep each point's sorted position by time index, in the
  * last quarter of the sort's second table, which is free once the sort
  * has ended (the first half holds each entry's g while the windows are
- * summed; after that the first three quarters hold the slots' edge
- * ranges, when they fit). */
+ * summed; after that the first three quarters hold the threads' edge
+ * ranges). */
 static_assert(sizeof(posrec) == 4 * sizeof(std::uint32_t), "the positions fill the second table's last quarter");
 
 static std::uint32_t *positions(const dimension1 *d)
@@ -259,23 +259,25 @@ static std::int64_t rangefirst(int r, int u0)
     return static_cast<std::int64_t>(r) + 1 + 15 * static_cast<std::int64_t>(u0);
 }
 
-int edgebuckets(const dimension1 *d)
+edgetables edgeplan(const dimension1 *d, int slots)
 {
-    return d->ranked && d->shift ? ((d->n - 1) >> d->shift) + 1 : 0;
+    if (!d->ranked || !d->shift)
+        return edgetables{nullptr, 0, 0};
+    /* the first three quarters of the second table, free once the windows
+     * are summed */
+    std::int64_t room = 3 * static_cast<std::int64_t>(d->n), buckets = ((d->n - 1) >> d->shift) + 1;
+    int merge = 0;
+    while (static_cast<std::int64_t>(slots) * (((buckets - 1) >> merge) + 1) > room)
+        merge++;
+    return edgetables{reinterpret_cast<std::uint32_t *>(d->w->spare), static_cast<int>(((buckets - 1) >> merge) + 1),
+                      merge};
 }
 
-std::uint32_t *edgetables(const dimension1 *d, int slots)
+void edgestart(const edgetables *t, int slot, edgerange *e)
 {
-    std::int64_t entries = static_cast<std::int64_t>(slots) * edgebuckets(d);
-    if (entries <= 3 * static_cast<std::int64_t>(d->n))
-        return reinterpret_cast<std::uint32_t *>(d->w->spare);
-    return makeedges(d->w, entries);
-}
-
-void edgestart(const dimension1 *d, std::uint32_t *table, edgerange *e)
-{
-    *e = edgerange{table, 0, -1};
-    std::memset(table, 0, static_cast<std::size_t>(edgebuckets(d)) * sizeof *table);
+    std::uint32_t *table = t->mem + static_cast<std::ptrdiff_t>(slot) * t->entries;
+    *e = edgerange{table, t->merge, 0, -1};
+    std::memset(table, 0, static_cast<std::size_t>(t->entries) * sizeof *table);
 }
 
 /* Point j into (sign 1) or out of (sign -1, unsigned) the range's counts. */
@@ -283,7 +285,7 @@ static void edgeflip(const dimension1 *d, edgerange *e, std::int64_t j, unsigned
 {
     if (j >= d->n)
         return;
-    std::uint32_t &v = e->table[positions(d)[j] >> d->shift];
+    std::uint32_t &v = e->table[positions(d)[j] >> d->shift >> e->merge];
     v = (v + sign) ^ (static_cast<std::uint32_t>(j & 0xFFFF) << 16);
 }
 
@@ -345,16 +347,18 @@ static void clearscan(const dimension1 *d, int r, int u0, int count, int lo, int
     }
 }
 
-/* Bucket b's points in row r's tile: none, one (its time index from the
- * xor) or more (a scan). */
-static void clearbucket(const dimension1 *d, const edgerange *e, int r, int u0, int count, int lo, int hi,
-                        unsigned b, std::uint16_t *out)
+/* The points of buckets b0 and b1, which share an entry, in row r's
+ * tile: none, one (its time index from the xor; a point of another
+ * bucket that shares the entry lies in the window or has its bit clear
+ * already) or more (a scan). */
+static void clearentry(const dimension1 *d, const edgerange *e, int r, int u0, int count, int lo, int hi,
+                       unsigned b0, unsigned b1, std::uint16_t *out)
 {
-    std::uint32_t v = e->table[b];
+    std::uint32_t v = e->table[b0 >> e->merge];
     if ((v & 0xFFFF) == 0)
         return;
     if ((v & 0xFFFF) > 1) {
-        clearscan(d, r, u0, count, lo, hi, b, b, out);
+        clearscan(d, r, u0, count, lo, hi, b0, b1, out);
         return;
     }
     std::int64_t first = rangefirst(r, u0);
@@ -385,7 +389,10 @@ void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out, 
         return;
     }
     edgemove(d, e, r, u0);
-    clearbucket(d, e, r, u0, count, lo, hi, blo, out);
-    if (bhi != blo)
-        clearbucket(d, e, r, u0, count, lo, hi, bhi, out);
+    if (blo >> e->merge == bhi >> e->merge) {
+        clearentry(d, e, r, u0, count, lo, hi, blo, bhi, out);
+    } else {
+        clearentry(d, e, r, u0, count, lo, hi, blo, blo, out);
+        clearentry(d, e, r, u0, count, lo, hi, bhi, bhi, out);
+    }
 }

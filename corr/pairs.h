@@ -57,23 +57,27 @@ void windows_total(const dimension1 *d, const dim1sums *parts, int count, const 
  * 15 u0) in the low 16 bits and the xor of their time indices' low 16 bits
  * in the high 16.  A row moves it on from the row before it point by
  * point, and looks up its two edge buckets: only a bucket that holds a
- * point of the tile costs more. */
+ * point of the tile costs more.  When the tables of every thread would not
+ * fit in the free part of the sort's second table, buckets 2^merge apart
+ * share an entry. */
 struct edgerange {
     std::uint32_t *table;
+    int merge;
     int u0, r; /* r < 0: no range yet */
 };
 
-/* Entries of an edge range's table: one per bucket, 0 when the call
- * clears nothing. */
-int edgebuckets(const dimension1 *d);
+/* The tables of a sweep's threads, one after the other, `entries` each
+ * (mem null: the call clears nothing). */
+struct edgetables {
+    std::uint32_t *mem;
+    int entries, merge;
+};
 
-/* The tables of `slots` edge ranges, one after the other, in the sort's
- * second table when they fit beside the positions, else in an array of
- * the workspace's own.  On the calling thread, before any worker starts. */
-std::uint32_t *edgetables(const dimension1 *d, int slots);
+/* The tables of `slots` threads, in the sort's second table. */
+edgetables edgeplan(const dimension1 *d, int slots);
 
-/* An empty range on one slot's table, once dim1run has run. */
-void edgestart(const dimension1 *d, std::uint32_t *table, edgerange *e);
+/* An empty range on slot `slot`'s table, once dim1run has run. */
+void edgestart(const edgetables *t, int slot, edgerange *e);
 
 /* Words [u0, u0 + count) of row r of dimension 1 (r >= n: an empty row),
  * once dim1run has run.  A thread that makes rows one after the other

@@ -135,17 +135,6 @@ splitsort splitarrays(const workspace *w, int chunks)
     return splitsort{chunks, chunks, w->splitkeys, w->splitkeys + 16 * chunks, 0, w->splitcounts, w->splitfirst, w->lo};
 }
 
-std::uint32_t *makeedges(workspace *w, std::int64_t entries)
-{
-    if (!w->edgemem || w->edgelen < entries) {
-        std::free(w->edgemem);
-        w->edgemem = nullptr;
-        w->edgemem = static_cast<std::uint32_t *>(zalloc(static_cast<std::uint64_t>(entries), sizeof(std::uint32_t)));
-        w->edgelen = entries;
-    }
-    return w->edgemem;
-}
-
 crew *callcrew(workspace *w)
 {
     if (w->set.keepthreads && !w->kept)
@@ -165,7 +154,6 @@ void freeall(workspace *w)
     freepoints(w);
     std::free(w->tilestart);
     freeslots(w);
-    std::free(w->edgemem);
     std::free(w->table);
     std::free(w->spare);
     fkcsettings kept = w->set;

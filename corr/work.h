@@ -52,10 +52,6 @@ struct workspace {
     std::uint64_t *splitkeys;
     unsigned *splitcounts;
     int *splitfirst;
-    /* the edge ranges' tables when they do not fit in the sort's second
-     * table (pairs.h), `edgelen` entries */
-    std::uint32_t *edgemem;
-    std::int64_t edgelen;
 };
 
 /* The tile shape in force. */
@@ -80,9 +76,6 @@ constexpr int SPLITPER = 2;
 /* The split sort's arrays for `chunks` chunks and buckets, at most
  * SPLITPER per slot made. */
 splitsort splitarrays(const workspace *w, int chunks);
-
-/* An array of at least `entries` edge range entries, the workspace's own. */
-std::uint32_t *makeedges(workspace *w, std::int64_t entries);
 
 /* Words per ring row (with slack) and ring words per slot. */
 int ringstride(const workspace *w);

@@ -262,7 +262,7 @@ static std::int64_t rangefirst(int r, int u0)
 edgetables edgeplan(const dimension1 *d, int slots)
 {
     if (!d->ranked || !d->shift)
-        return edgetables{nullptr, 0, 0};
+        return edgetables{nullptr, 0, 0, 0};
     /* the first three quarters of the second table, free once the windows
      * are summed */
     std::int64_t room = 3 * static_cast<std::int64_t>(d->n), buckets = ((d->n - 1) >> d->shift) + 1;
@@ -270,13 +270,13 @@ edgetables edgeplan(const dimension1 *d, int slots)
     while (static_cast<std::int64_t>(slots) * (((buckets - 1) >> merge) + 1) > room)
         merge++;
     return edgetables{reinterpret_cast<std::uint32_t *>(d->w->spare), static_cast<int>(((buckets - 1) >> merge) + 1),
-                      merge};
+                      merge, rangelength(d->w)};
 }
 
 void edgestart(const edgetables *t, int slot, edgerange *e)
 {
     std::uint32_t *table = t->mem + static_cast<std::ptrdiff_t>(slot) * t->entries;
-    *e = edgerange{table, t->merge, 0, -1};
+    *e = edgerange{table, t->merge, t->length, 0, -1};
     std::memset(table, 0, static_cast<std::size_t>(t->entries) * sizeof *table);
 }
 
@@ -289,17 +289,45 @@ static void edgeflip(const dimension1 *d, edgerange *e, std::int64_t j, unsigned
     v = (v + sign) ^ (static_cast<std::uint32_t>(j & 0xFFFF) << 16);
 }
 
+/* Rows ahead whose entries a moving range asks the cache for. */
+constexpr int EDGEAHEAD = 6;
+
+static inline void prefetch(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p, 1);
+#else
+    (void)p;
+#endif
+}
+
+/* The entries that row r's move and look-ups will touch. */
+static void edgeprefetch(const dimension1 *d, const edgerange *e, int r, int u0)
+{
+    if (r >= d->n)
+        return;
+    const std::uint32_t *pos = positions(d);
+    std::int64_t first = rangefirst(r - 1, u0);
+    int shift = d->shift + e->merge;
+    for (std::int64_t j : {first, first + e->length})
+        if (j < d->n)
+            prefetch(e->table + (pos[j] >> shift));
+    prefetch(e->table + (static_cast<unsigned>(d->w->lo[r]) >> shift));
+    prefetch(e->table + (static_cast<unsigned>(d->w->hi[r]) >> shift));
+}
+
 /* The range of row r's tile from word u0: moved point by point from the
  * row before it, made anew otherwise. */
 static void edgemove(const dimension1 *d, edgerange *e, int r, int u0)
 {
-    int length = rangelength(d->w);
+    int length = e->length;
     if (e->r >= 0 && e->u0 == u0 && r >= e->r && r - e->r < length) {
         for (; e->r < r; e->r++) {
             std::int64_t first = rangefirst(e->r, u0);
             edgeflip(d, e, first, ~0u);
             edgeflip(d, e, first + length, 1);
         }
+        edgeprefetch(d, e, r + EDGEAHEAD, u0);
         return;
     }
     if (e->r >= 0)
@@ -324,6 +352,16 @@ static void clearpoint(const dimension1 *d, int r, int u0, int count, int lo, in
         out[p / 15] &= static_cast<std::uint16_t>(~(1u << (14 - p % 15)));
 }
 
+/* Whether any of the 64 ranks at `at` is b0 or b1 (a loop that compilers
+ * make into vector compares). */
+static bool anyof(const std::uint16_t *at, std::uint16_t b0, std::uint16_t b1)
+{
+    std::uint16_t any = 0;
+    for (int k = 0; k < 64; k++)
+        any |= static_cast<std::uint16_t>(-(at[k] == b0)) | static_cast<std::uint16_t>(-(at[k] == b1));
+    return any != 0;
+}
+
 /* Every point of buckets b0 and b1 among row r's words [u0, u0 + count),
  * found by their ranks, 64 at a time, cleared when outside [lo, hi]. */
 static void clearscan(const dimension1 *d, int r, int u0, int count, int lo, int hi, unsigned b0, unsigned b1,
@@ -331,30 +369,27 @@ static void clearscan(const dimension1 *d, int r, int u0, int count, int lo, int
 {
     std::int64_t first = rangefirst(r, u0);
     std::int64_t end = std::min<std::int64_t>(first + 15 * static_cast<std::int64_t>(count), d->n);
+    std::uint16_t r0 = static_cast<std::uint16_t>(b0), r1 = static_cast<std::uint16_t>(b1);
     /* the rank of point j is at rev[n - 1 - j] */
     const std::uint16_t *rev = d->w->rankmem + d->w->rankpad + (d->n - 1);
     for (std::int64_t j0 = first; j0 < end; j0 += 64) {
         int len = static_cast<int>(std::min<std::int64_t>(64, end - j0));
         const std::uint16_t *at = rev - j0 - (len - 1);
-        unsigned any = 0;
-        for (int k = 0; k < len; k++)
-            any |= (static_cast<unsigned>(at[k]) == b0) | (static_cast<unsigned>(at[k]) == b1);
-        if (!any)
+        if (len == 64 && !anyof(at, r0, r1))
             continue;
         for (int k = 0; k < len; k++)
-            if (static_cast<unsigned>(at[k]) == b0 || static_cast<unsigned>(at[k]) == b1)
+            if (at[k] == r0 || at[k] == r1)
                 clearpoint(d, r, u0, count, lo, hi, j0 + (len - 1 - k), out);
     }
 }
 
-/* The points of buckets b0 and b1, which share an entry, in row r's
+/* The points of buckets b0 and b1, which share entry v, in row r's
  * tile: none, one (its time index from the xor; a point of another
  * bucket that shares the entry lies in the window or has its bit clear
  * already) or more (a scan). */
-static void clearentry(const dimension1 *d, const edgerange *e, int r, int u0, int count, int lo, int hi,
-                       unsigned b0, unsigned b1, std::uint16_t *out)
+static void clearentry(const dimension1 *d, std::uint32_t v, int r, int u0, int count, int lo, int hi, unsigned b0,
+                       unsigned b1, std::uint16_t *out)
 {
-    std::uint32_t v = e->table[b0 >> e->merge];
     if ((v & 0xFFFF) == 0)
         return;
     if ((v & 0xFFFF) > 1) {
@@ -381,18 +416,25 @@ void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out, 
     /* lane k of word u reads the rank of point r + 15 + 15u - k, stored at
      * n - 16 - r - 15u + k */
     const std::uint16_t *rev = w->rankmem + w->rankpad + (d->n - 16 - r - 15 * static_cast<std::int64_t>(u0));
-    d->k->rankrow(rev, count, blo, bhi - blo, out);
-    if (!d->shift)
+    if (!d->shift) {
+        d->k->rankrow(rev, count, blo, bhi - blo, out);
         return;
+    }
     if (!e) {
+        d->k->rankrow(rev, count, blo, bhi - blo, out);
         clearscan(d, r, u0, count, lo, hi, blo, bhi, out);
         return;
     }
+    /* the range moved and its two entries read before the compare, whose
+     * work hides their wait for the cache */
     edgemove(d, e, r, u0);
-    if (blo >> e->merge == bhi >> e->merge) {
-        clearentry(d, e, r, u0, count, lo, hi, blo, bhi, out);
+    unsigned elo = blo >> e->merge, ehi = bhi >> e->merge;
+    std::uint32_t vlo = e->table[elo], vhi = e->table[ehi];
+    d->k->rankrow(rev, count, blo, bhi - blo, out);
+    if (elo == ehi) {
+        clearentry(d, vlo, r, u0, count, lo, hi, blo, bhi, out);
     } else {
-        clearentry(d, e, r, u0, count, lo, hi, blo, blo, out);
-        clearentry(d, e, r, u0, count, lo, hi, bhi, bhi, out);
+        clearentry(d, vlo, r, u0, count, lo, hi, blo, blo, out);
+        clearentry(d, vhi, r, u0, count, lo, hi, bhi, bhi, out);
     }
 }

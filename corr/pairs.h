@@ -62,15 +62,15 @@ void windows_total(const dimension1 *d, const dim1sums *parts, int count, const 
  * share an entry. */
 struct edgerange {
     std::uint32_t *table;
-    int merge;
-    int u0, r; /* r < 0: no range yet */
+    int merge, length; /* length: the tile's points */
+    int u0, r;         /* r < 0: no range yet */
 };
 
 /* The tables of a sweep's threads, one after the other, `entries` each
  * (mem null: the call clears nothing). */
 struct edgetables {
     std::uint32_t *mem;
-    int entries, merge;
+    int entries, merge, length;
 };
 
 /* The tables of `slots` threads, in the sort's second table. */

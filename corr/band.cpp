@@ -181,6 +181,7 @@ static void windowchunk(queue *q, int c)
 static void windowsum(queue *q)
 {
     windows_total(q->d, q->parts, q->split.chunks, gs(q), q->sums);
+    edgelinks(q->d);
     profile_mark(PROF_PAIRS);
 }
 

@@ -57,6 +57,17 @@ static int rankshift(int n)
     return shift;
 }
 
+/* The smallest merge for which `slots` tables of 16-bit entries fit in
+ * the first half of the sort's second table (makerow's edge ranges). */
+static int mergefor(int n, int shift, int slots)
+{
+    int merge = 0;
+    while (static_cast<std::int64_t>(slots) * ((static_cast<std::int64_t>(n - 1) >> shift >> merge) + 1) >
+           4 * static_cast<std::int64_t>(n))
+        merge++;
+    return merge;
+}
+
 void dim1plan(workspace *w, const double *x, int n, int N, double eps, int blocks, dimension1 *d)
 {
     posrec *table = postab_get(w, n);
@@ -64,7 +75,9 @@ void dim1plan(workspace *w, const double *x, int n, int N, double eps, int block
         table[i].value = x[i];
         table[i].index = i;
     }
-    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, eps >= 0 && allfinite(x, n), rankshift(n)};
+    int shift = rankshift(n);
+    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, eps >= 0 && allfinite(x, n), shift,
+                    shift ? mergefor(n, shift, fkcthreads(&w->set)) : 0};
     if (d->ranked)
         postab_spare(w, n);
     makepoints(w, n, blocks);
@@ -84,16 +97,28 @@ static std::int64_t measuredin(const dimension1 *d, int a, int b, double v)
 
 /* Beyond 65,535 points a row's two edge buckets (those of its window's
  * ends) hold a few entries outside the window, whose bits makerow clears.
- * The windows keep each point's sorted position by time index, in the
- * last quarter of the sort's second table, which is free once the sort
- * has ended (the first half holds each entry's g while the windows are
- * summed; after that the first three quarters hold the threads' edge
- * ranges). */
+ * The second table of the sort is free once the sort has ended: the
+ * windows keep each point's sorted position by time index in its last
+ * quarter (the first half holds each entry's g while the windows are
+ * summed); after them, the third quarter holds each point's link to the
+ * point before it of its group (buckets 2^merge apart form a group, so
+ * that the threads' tables fit in the first half), -1 for none. */
 static_assert(sizeof(posrec) == 4 * sizeof(std::uint32_t), "the positions fill the second table's last quarter");
 
 static std::uint32_t *positions(const dimension1 *d)
 {
     return reinterpret_cast<std::uint32_t *>(d->w->spare) + 3 * static_cast<std::ptrdiff_t>(d->n);
+}
+
+static std::int32_t *links(const dimension1 *d)
+{
+    return reinterpret_cast<std::int32_t *>(d->w->spare) + 2 * static_cast<std::ptrdiff_t>(d->n);
+}
+
+/* Groups of buckets of a call of n points beyond 65,535. */
+static std::int64_t groups(const dimension1 *d)
+{
+    return (static_cast<std::int64_t>(d->n - 1) >> d->shift >> d->merge) + 1;
 }
 
 /* The windows of the sorted entries [r0, r1), their sums into *sum, and
@@ -224,10 +249,12 @@ void dim1run(const dimension1 *d, dim1sums *out)
     else
         postab_sort(d->w, d->n);
     profile_mark(PROF_SORT);
-    if (d->ranked)
+    if (d->ranked) {
         windowsof(d, 0, d->n, &sum, nullptr);
-    else
+        edgelinks(d);
+    } else {
         neighbours(d, &sum);
+    }
     profile_mark(PROF_PAIRS);
     sum.put(out);
 }
@@ -259,34 +286,42 @@ static std::int64_t rangefirst(int r, int u0)
     return static_cast<std::int64_t>(r) + 1 + 15 * static_cast<std::int64_t>(u0);
 }
 
-edgetables edgeplan(const dimension1 *d, int slots)
+void edgelinks(const dimension1 *d)
 {
     if (!d->ranked || !d->shift)
-        return edgetables{nullptr, 0, 0, 0};
-    /* the first three quarters of the second table, free once the windows
-     * are summed */
-    std::int64_t room = 3 * static_cast<std::int64_t>(d->n), buckets = ((d->n - 1) >> d->shift) + 1;
-    int merge = 0;
-    while (static_cast<std::int64_t>(slots) * (((buckets - 1) >> merge) + 1) > room)
-        merge++;
-    return edgetables{reinterpret_cast<std::uint32_t *>(d->w->spare), static_cast<int>(((buckets - 1) >> merge) + 1),
-                      merge, rangelength(d->w)};
+        return;
+    /* the last point of each group so far, in the table's first half */
+    std::int32_t *last = reinterpret_cast<std::int32_t *>(d->w->spare), *link = links(d);
+    const std::uint32_t *pos = positions(d);
+    int shift = d->shift + d->merge;
+    for (std::int64_t g = 0; g < groups(d); g++)
+        last[g] = -1;
+    for (int j = 0; j < d->n; j++) {
+        std::int32_t &l = last[pos[j] >> shift];
+        link[j] = l;
+        l = j;
+    }
+}
+
+edgetables edgeplan(const dimension1 *d, int slots)
+{
+    if (!d->ranked || !d->shift || static_cast<std::int64_t>(slots) * groups(d) > 4 * static_cast<std::int64_t>(d->n))
+        return edgetables{nullptr, 0, 0};
+    return edgetables{reinterpret_cast<std::uint16_t *>(d->w->spare), static_cast<int>(groups(d)), rangelength(d->w)};
 }
 
 void edgestart(const edgetables *t, int slot, edgerange *e)
 {
-    std::uint32_t *table = t->mem + static_cast<std::ptrdiff_t>(slot) * t->entries;
-    *e = edgerange{table, t->merge, t->length, 0, -1};
+    std::uint16_t *table = t->mem + static_cast<std::ptrdiff_t>(slot) * t->entries;
+    *e = edgerange{table, t->length, 0, -1};
     std::memset(table, 0, static_cast<std::size_t>(t->entries) * sizeof *table);
 }
 
-/* Point j into (sign 1) or out of (sign -1, unsigned) the range's counts. */
-static void edgeflip(const dimension1 *d, edgerange *e, std::int64_t j, unsigned sign)
+/* Point j as the last of its group (points past the series are none). */
+static void edgeadd(const dimension1 *d, edgerange *e, std::int64_t j)
 {
-    if (j >= d->n)
-        return;
-    std::uint32_t &v = e->table[positions(d)[j] >> d->shift >> e->merge];
-    v = (v + sign) ^ (static_cast<std::uint32_t>(j & 0xFFFF) << 16);
+    if (j < d->n)
+        e->table[positions(d)[j] >> d->shift >> d->merge] = static_cast<std::uint16_t>(j);
 }
 
 /* Rows ahead whose entries a moving range asks the cache for. */
@@ -306,37 +341,30 @@ static void edgeprefetch(const dimension1 *d, const edgerange *e, int r, int u0)
 {
     if (r >= d->n)
         return;
-    const std::uint32_t *pos = positions(d);
-    std::int64_t first = rangefirst(r - 1, u0);
-    int shift = d->shift + e->merge;
-    for (std::int64_t j : {first, first + e->length})
-        if (j < d->n)
-            prefetch(e->table + (pos[j] >> shift));
+    std::int64_t j = rangefirst(r - 1, u0) + e->length;
+    int shift = d->shift + d->merge;
+    if (j < d->n)
+        prefetch(e->table + (positions(d)[j] >> shift));
     prefetch(e->table + (static_cast<unsigned>(d->w->lo[r]) >> shift));
     prefetch(e->table + (static_cast<unsigned>(d->w->hi[r]) >> shift));
 }
 
-/* The range of row r's tile from word u0: moved point by point from the
- * row before it, made anew otherwise. */
+/* The range of row r's tile from word u0: moved on from the row before it
+ * by the points that enter it, made anew otherwise.  A point that leaves
+ * needs nothing: an entry is only believed of a point in the range. */
 static void edgemove(const dimension1 *d, edgerange *e, int r, int u0)
 {
     int length = e->length;
     if (e->r >= 0 && e->u0 == u0 && r >= e->r && r - e->r < length) {
-        for (; e->r < r; e->r++) {
-            std::int64_t first = rangefirst(e->r, u0);
-            edgeflip(d, e, first, ~0u);
-            edgeflip(d, e, first + length, 1);
-        }
+        for (; e->r < r; e->r++)
+            edgeadd(d, e, rangefirst(e->r, u0) + length);
         edgeprefetch(d, e, r + EDGEAHEAD, u0);
         return;
     }
-    if (e->r >= 0)
-        for (std::int64_t j = rangefirst(e->r, e->u0), k = 0; k < length; k++)
-            edgeflip(d, e, j + k, ~0u);
     e->r = r;
     e->u0 = u0;
     for (std::int64_t j = rangefirst(r, u0), k = 0; k < length; k++)
-        edgeflip(d, e, j + k, 1);
+        edgeadd(d, e, j + k);
 }
 
 /* The bit of point j in row r's words [u0, u0 + count), cleared when j
@@ -383,21 +411,22 @@ static void clearscan(const dimension1 *d, int r, int u0, int count, int lo, int
     }
 }
 
-/* The points of buckets b0 and b1, which share entry v, in row r's
- * tile: none, one (its time index from the xor; a point of another
- * bucket that shares the entry lies in the window or has its bit clear
- * already) or more (a scan). */
-static void clearentry(const dimension1 *d, std::uint32_t v, int r, int u0, int count, int lo, int hi, unsigned b0,
-                       unsigned b1, std::uint16_t *out)
+/* The points of group g in row r's tile, from entry v: the last point
+ * of the range whose low 16 bits are v, if it is of the group (else none
+ * of the range is: it would have been the entry since), then the group's
+ * points before it through the links, as long as they are in the range.
+ * A point of a bucket of the group that is not an edge bucket lies in the
+ * window or has its bit clear already. */
+static void cleargroup(const dimension1 *d, const edgerange *e, std::uint16_t v, unsigned g, int r, int u0,
+                       int count, int lo, int hi, std::uint16_t *out)
 {
-    if ((v & 0xFFFF) == 0)
+    std::int64_t first = rangefirst(r, u0), front = std::min<std::int64_t>(first + e->length, d->n) - 1;
+    std::int64_t j = front - ((front - v) & 0xFFFF);
+    if (j < first || positions(d)[j] >> d->shift >> d->merge != g)
         return;
-    if ((v & 0xFFFF) > 1) {
-        clearscan(d, r, u0, count, lo, hi, b0, b1, out);
-        return;
-    }
-    std::int64_t first = rangefirst(r, u0);
-    clearpoint(d, r, u0, count, lo, hi, first + ((static_cast<std::int64_t>(v >> 16) - first) & 0xFFFF), out);
+    const std::int32_t *link = links(d);
+    for (; j >= first; j = link[j])
+        clearpoint(d, r, u0, count, lo, hi, j, out);
 }
 
 void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out, edgerange *e)
@@ -428,13 +457,10 @@ void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out, 
     /* the range moved and its two entries read before the compare, whose
      * work hides their wait for the cache */
     edgemove(d, e, r, u0);
-    unsigned elo = blo >> e->merge, ehi = bhi >> e->merge;
-    std::uint32_t vlo = e->table[elo], vhi = e->table[ehi];
+    unsigned glo = blo >> d->merge, ghi = bhi >> d->merge;
+    std::uint16_t vlo = e->table[glo], vhi = e->table[ghi];
     d->k->rankrow(rev, count, blo, bhi - blo, out);
-    if (elo == ehi) {
-        clearentry(d, vlo, r, u0, count, lo, hi, blo, bhi, out);
-    } else {
-        clearentry(d, vlo, r, u0, count, lo, hi, blo, blo, out);
-        clearentry(d, vhi, r, u0, count, lo, hi, bhi, bhi, out);
-    }
+    cleargroup(d, e, vlo, glo, r, u0, count, lo, hi, out);
+    if (ghi != glo)
+        cleargroup(d, e, vhi, ghi, r, u0, count, lo, hi, out);
 }

@@ -25,6 +25,8 @@ struct dimension1 {
     double eps;
     bool ranked;
     int shift;
+    int merge; /* ranked beyond 65,535 points: buckets 2^merge apart share
+                  the edge ranges' entries (makerow) */
 };
 
 /* The sums over the measured points of g and g * g (g: the measured
@@ -51,29 +53,32 @@ void dim1run(const dimension1 *d, dim1sums *out);
 void windows_part(const dimension1 *d, int parts, int part, std::int64_t *g, dim1sums *out);
 void windows_total(const dimension1 *d, const dim1sums *parts, int count, const std::int64_t *g, dim1sums *out);
 
+/* After the windows, on one thread: each point's link to the point
+ * before it of its group (bucketed ranks; else nothing). */
+void edgelinks(const dimension1 *d);
+
 /* What one thread of a sweep knows of the edge buckets near the rows it
- * makes (ranked calls beyond 65,535 points): per bucket, the count of the
+ * makes (ranked calls beyond 65,535 points): per group of buckets, the low
+ * 16 bits of the time index of the last point of the group among the
  * points of row r's tile from word u0 (15 tilewords points from r + 1 +
- * 15 u0) in the low 16 bits and the xor of their time indices' low 16 bits
- * in the high 16.  A row moves it on from the row before it point by
- * point, and looks up its two edge buckets: only a bucket that holds a
- * point of the tile costs more.  When the tables of every thread would not
- * fit in the free part of the sort's second table, buckets 2^merge apart
- * share an entry. */
+ * 15 u0), which the links lead back from.  A row moves it on from the row
+ * before it by the one point that enters, and looks up its two edge
+ * buckets' groups: only a group that has a point in the tile costs more. */
 struct edgerange {
-    std::uint32_t *table;
-    int merge, length; /* length: the tile's points */
-    int u0, r;         /* r < 0: no range yet */
+    std::uint16_t *table;
+    int length; /* the tile's points */
+    int u0, r;  /* r < 0: no range yet */
 };
 
 /* The tables of a sweep's threads, one after the other, `entries` each
- * (mem null: the call clears nothing). */
+ * (mem null: the rows find the edge buckets' members by a scan). */
 struct edgetables {
-    std::uint32_t *mem;
-    int entries, merge, length;
+    std::uint16_t *mem;
+    int entries, length;
 };
 
-/* The tables of `slots` threads, in the sort's second table. */
+/* The tables of `slots` threads, in the sort's second table (on the
+ * calling thread). */
 edgetables edgeplan(const dimension1 *d, int slots);
 
 /* An empty range on slot `slot`'s table, once dim1run has run. */

@@ -76,7 +76,7 @@ static inline int tablecount(std::uint64_t a)
     return bits15.v[a & 0x7FFF] + bits15.v[a >> 16 & 0x7FFF] + bits15.v[a >> 32 & 0x7FFF] + bits15.v[a >> 48];
 }
 
-/* Words [u, count) one at a time, for the portable set's tail. */
+/* Words [u, count) one at a time, for the portable and AVX2 sets' tails. */
 static void raisewords(std::uint16_t *row, const std::uint16_t *const *next, int dims, int u, int count,
                        bool count1, std::int64_t *t)
 {
@@ -277,31 +277,6 @@ __attribute__((target("avx2"))) static inline __m256i bytebits(__m256i a)
     return _mm256_add_epi8(lo, hi);
 }
 
-/* Words [u, count) four at a time through popcnt, then one at a time,
- * each group left once it is empty: the AVX2 raise's last few words. */
-__attribute__((target("popcnt"))) static void raisetail(const std::uint16_t *row, const std::uint16_t *const *next,
-                                                        int dims, int u, int count, bool count1, std::int64_t *t)
-{
-    for (; u + 4 <= count; u += 4) {
-        std::uint64_t a = load4(row + u);
-        if (count1)
-            t[1] += __builtin_popcountll(a);
-        for (int k = 0; k < dims && a; k++) {
-            a &= load4(next[k] + u);
-            t[k + 2] += __builtin_popcountll(a);
-        }
-    }
-    for (; u < count; u++) {
-        unsigned a = row[u];
-        if (count1)
-            t[1] += __builtin_popcount(a);
-        for (int k = 0; k < dims && a; k++) {
-            a &= next[k][u];
-            t[k + 2] += __builtin_popcount(a);
-        }
-    }
-}
-
 /* A chunk of V vectors of 16 words held in registers through every
  * dimension it survives, nothing stored back; returns the dimensions
  * raised before it was empty.  Bytes count at most 8 a vector, so V <= 31
@@ -338,7 +313,7 @@ __attribute__((target("avx2,popcnt"))) static inline int chunkavx2(const std::ui
 /* Whole chunks of AVX2CHUNK vectors (128 words: chunks of 64 and 256
  * words were slower on an AMD EPYC, the one with too many branches that
  * guess wrong, the other with too few registers), then the last whole
- * vectors as one chunk, then the last words through raisetail. */
+ * vectors as one chunk, then the last words one at a time. */
 constexpr int AVX2CHUNK = 8;
 
 __attribute__((target("avx2,popcnt"))) static void raiseavx2(std::uint16_t *row, const std::uint16_t *const *next,
@@ -367,7 +342,7 @@ __attribute__((target("avx2,popcnt"))) static void raiseavx2(std::uint16_t *row,
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(lanes), s[k]);
         t[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
     }
-    raisetail(row, next, dims, u, count, count1, t);
+    raisewords(row, next, dims, u, count, count1, t);
 }
 
 #define AVX512 "avx2,popcnt,avx512f,avx512bw,avx512vpopcntdq"

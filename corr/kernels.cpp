@@ -7,13 +7,14 @@
  * branch, which pays only where it spares more work than that.  The
  * portable set leaves each four words as they die, the count through a
  * 15-bit table.  Where the processor has them (x86 with GCC or Clang,
- * unless VELMORA_PORTABLE): the popcnt set raises the whole row in place a
- * dimension at a time, four words per popcnt (its steps are too short to
- * leave early with profit); the AVX2 set keeps chunks of 128 words in
- * eight registers while they are ANDed with each next row and counted
- * sixteen words a step by nibble look-ups in byte shuffles, nothing
- * stored back, and leaves a chunk once it is empty.  They compare eight
- * (SSE2) or sixteen 16-bit ranks per instruction.
+ * unless VELMORA_PORTABLE): the popcnt and AVX2 sets raise the whole row in
+ * place a dimension at a time, four words per popcnt or sixteen per step
+ * of nibble look-ups in byte shuffles (their steps are too short to leave
+ * early with profit; AVX2 chunks of 64, 128 or 256 words kept in
+ * registers and left once empty, as the AVX-512 set keeps them, were no
+ * faster on an AMD EPYC: sixteen registers do not hold a chunk and the
+ * counts' temporaries); they compare eight (SSE2) or sixteen 16-bit ranks
+ * per instruction.
  * The AVX-512 set (BW, VPOPCNTDQ) compares thirty-two ranks into a mask
  * register, which is two words of pair bits already, and keeps a tile's
  * row of 256 words in eight registers while it is ANDed with each next row
@@ -76,7 +77,7 @@ static inline int tablecount(std::uint64_t a)
     return bits15.v[a & 0x7FFF] + bits15.v[a >> 16 & 0x7FFF] + bits15.v[a >> 32 & 0x7FFF] + bits15.v[a >> 48];
 }
 
-/* Words [u, count) one at a time, for the portable and AVX2 sets' tails. */
+/* Words [u, count) one at a time, for the portable set's tail. */
 static void raisewords(std::uint16_t *row, const std::uint16_t *const *next, int dims, int u, int count,
                        bool count1, std::int64_t *t)
 {
@@ -277,72 +278,37 @@ __attribute__((target("avx2"))) static inline __m256i bytebits(__m256i a)
     return _mm256_add_epi8(lo, hi);
 }
 
-/* A chunk of V vectors of 16 words held in registers through every
- * dimension it survives, nothing stored back; returns the dimensions
- * raised before it was empty.  Bytes count at most 8 a vector, so V <= 31
- * keeps each step's byte sums exact. */
-template <int V>
-__attribute__((target("avx2,popcnt"))) static inline int chunkavx2(const std::uint16_t *row,
-                                                                  const std::uint16_t *const *next, int dims, int u,
-                                                                  bool count1, __m256i *s)
+__attribute__((target("avx2"))) static inline std::int64_t sumbytes(__m256i bytes)
 {
-    __m256i a[V];
-    for (int v = 0; v < V; v++)
-        a[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + u + 16 * v));
-    if (count1) {
-        __m256i bytes = _mm256_setzero_si256();
-        for (int v = 0; v < V; v++)
-            bytes = _mm256_add_epi8(bytes, bytebits(a[v]));
-        s[1] = _mm256_add_epi64(s[1], _mm256_sad_epu8(bytes, _mm256_setzero_si256()));
-    }
-    int k = 0;
-    for (; k < dims; k++) {
-        const std::uint16_t *p = next[k] + u;
-        __m256i bytes = _mm256_setzero_si256();
-        for (int v = 0; v < V; v++) {
-            a[v] = _mm256_and_si256(a[v], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 16 * v)));
-            bytes = _mm256_add_epi8(bytes, bytebits(a[v]));
-        }
-        if (_mm256_testz_si256(bytes, bytes))
-            break;
-        s[k + 2] = _mm256_add_epi64(s[k + 2], _mm256_sad_epu8(bytes, _mm256_setzero_si256()));
-    }
-    return k;
+    __m256i s = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+    __m128i h = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+    return _mm_cvtsi128_si32(h) + _mm_extract_epi32(h, 2);
 }
 
-/* Whole chunks of AVX2CHUNK vectors (128 words: chunks of 64 and 256
- * words were slower on an AMD EPYC, the one with too many branches that
- * guess wrong, the other with too few registers), then the last whole
- * vectors as one chunk, then the last words one at a time. */
-constexpr int AVX2CHUNK = 8;
-
-__attribute__((target("avx2,popcnt"))) static void raiseavx2(std::uint16_t *row, const std::uint16_t *const *next,
-                                                            int dims, int count, bool count1, std::int64_t *t)
+__attribute__((target("avx2,popcnt"))) static std::int64_t andavx2(std::uint16_t *acc, const std::uint16_t *next,
+                                                                  int count)
 {
-    __m256i s[DIMS];
-    for (int k = 1; k <= dims + 1; k++)
-        s[k] = _mm256_setzero_si256();
-    int u = 0, reached = 0;
-    auto chunk = [&](int k) { reached = k > reached ? k : reached; };
-    for (; u + 16 * AVX2CHUNK <= count; u += 16 * AVX2CHUNK)
-        chunk(chunkavx2<AVX2CHUNK>(row, next, dims, u, count1, s));
-    switch ((count - u) / 16) {
-    case 1: chunk(chunkavx2<1>(row, next, dims, u, count1, s)); break;
-    case 2: chunk(chunkavx2<2>(row, next, dims, u, count1, s)); break;
-    case 3: chunk(chunkavx2<3>(row, next, dims, u, count1, s)); break;
-    case 4: chunk(chunkavx2<4>(row, next, dims, u, count1, s)); break;
-    case 5: chunk(chunkavx2<5>(row, next, dims, u, count1, s)); break;
-    case 6: chunk(chunkavx2<6>(row, next, dims, u, count1, s)); break;
-    case 7: chunk(chunkavx2<7>(row, next, dims, u, count1, s)); break;
-    default: break;
+    std::int64_t t = 0;
+    int u = 0;
+    while (u + 16 <= count) {
+        /* at most 8 per byte and step: 16 steps before a byte could overflow */
+        __m256i bytes = _mm256_setzero_si256();
+        for (int step = 0; step < 16 && u + 16 <= count; step++, u += 16) {
+            __m256i *pa = reinterpret_cast<__m256i *>(acc + u);
+            __m256i a = _mm256_and_si256(_mm256_loadu_si256(pa),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(next + u)));
+            _mm256_storeu_si256(pa, a);
+            bytes = _mm256_add_epi8(bytes, bytebits(a));
+        }
+        t += sumbytes(bytes);
     }
-    u += (count - u) / 16 * 16;
-    for (int k = count1 ? 1 : 2; k <= reached + 1; k++) {
-        std::int64_t lanes[4];
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(lanes), s[k]);
-        t[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    }
-    raisewords(row, next, dims, u, count, count1, t);
+    return t + andpopcnt(acc + u, next + u, count - u);
+}
+
+static void raiseavx2(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
+                      std::int64_t *t)
+{
+    raisebyrows<andavx2>(row, next, dims, count, count1, t);
 }
 
 #define AVX512 "avx2,popcnt,avx512f,avx512bw,avx512vpopcntdq"

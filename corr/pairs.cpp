@@ -317,36 +317,17 @@ void edgestart(const edgetables *t, int slot, edgerange *e)
     std::memset(table, 0, static_cast<std::size_t>(t->entries) * sizeof *table);
 }
 
+/* The rank of point j (its bucket), from the ranks the compare reads. */
+static unsigned rankof(const dimension1 *d, std::int64_t j)
+{
+    return d->w->rankmem[d->w->rankpad + (d->n - 1 - j)];
+}
+
 /* Point j as the last of its group (points past the series are none). */
 static void edgeadd(const dimension1 *d, edgerange *e, std::int64_t j)
 {
     if (j < d->n)
-        e->table[positions(d)[j] >> d->shift >> d->merge] = static_cast<std::uint16_t>(j);
-}
-
-/* Rows ahead whose entries a moving range asks the cache for. */
-constexpr int EDGEAHEAD = 6;
-
-static inline void prefetch(const void *p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p, 1);
-#else
-    (void)p;
-#endif
-}
-
-/* The entries that row r's move and look-ups will touch. */
-static void edgeprefetch(const dimension1 *d, const edgerange *e, int r, int u0)
-{
-    if (r >= d->n)
-        return;
-    std::int64_t j = rangefirst(r - 1, u0) + e->length;
-    int shift = d->shift + d->merge;
-    if (j < d->n)
-        prefetch(e->table + (positions(d)[j] >> shift));
-    prefetch(e->table + (static_cast<unsigned>(d->w->lo[r]) >> shift));
-    prefetch(e->table + (static_cast<unsigned>(d->w->hi[r]) >> shift));
+        e->table[rankof(d, j) >> d->merge] = static_cast<std::uint16_t>(j);
 }
 
 /* The range of row r's tile from word u0: moved on from the row before it
@@ -358,7 +339,6 @@ static void edgemove(const dimension1 *d, edgerange *e, int r, int u0)
     if (e->r >= 0 && e->u0 == u0 && r >= e->r && r - e->r < length) {
         for (; e->r < r; e->r++)
             edgeadd(d, e, rangefirst(e->r, u0) + length);
-        edgeprefetch(d, e, r + EDGEAHEAD, u0);
         return;
     }
     e->r = r;
@@ -422,7 +402,7 @@ static void cleargroup(const dimension1 *d, const edgerange *e, std::uint16_t v,
 {
     std::int64_t first = rangefirst(r, u0), front = std::min<std::int64_t>(first + e->length, d->n) - 1;
     std::int64_t j = front - ((front - v) & 0xFFFF);
-    if (j < first || positions(d)[j] >> d->shift >> d->merge != g)
+    if (j < first || rankof(d, j) >> d->merge != g)
         return;
     const std::int32_t *link = links(d);
     for (; j >= first; j = link[j])

@@ -228,8 +228,8 @@ static std::vector<double> walkseries(std::uint64_t seed, int n)
  * and end of the triangle against the definition, for a normal series
  * (a bucket's members scattered in time, rarely two in a tile) and a
  * random walk (many in one tile), on the default tiles and narrow ones,
- * on two threads and on all (from seven at 70,001 points, buckets share
- * the entries of the threads' tables of bucket counts). */
+ * on two threads and on all (from nine at 70,001 points, buckets share
+ * the entries of the threads' edge tables). */
 TEST(Band, BucketedRanksAtEveryBucketSize)
 {
     const int M = 3, rows = 40;

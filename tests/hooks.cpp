@@ -18,10 +18,10 @@ int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std:
     dim1sums sums;
     dim1run(&d, &sums);
     int words = rowwords(n, i);
-    makerow(&d, i, 0, words, row);
+    makerow(&d, i, 0, words, row, nullptr);
     std::vector<std::uint16_t> next(static_cast<std::size_t>(words));
     for (int k = 1; k < m; k++) {
-        makerow(&d, i + k, 0, words, next.data());
+        makerow(&d, i + k, 0, words, next.data(), nullptr);
         for (int u = 0; u < words; u++)
             row[u] &= next[static_cast<std::size_t>(u)];
     }

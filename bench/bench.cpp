@@ -6,7 +6,9 @@
  * routine, the definition oracle and the peak memory.
  *
  *   velmora_bench           the table for n = 1,000 ... 30,000
- *   velmora_bench --large   also n = 250,000 and 1,000,000, M = 16, eps = sd
+ *   velmora_bench --large   also n = 250,000, 1,000,000, 3,000,000 and 10,000,000,
+ *                           M = 16, eps = sd (from 3,000,000 on all threads only,
+ *                           one call, the first: no stages, no one-thread call)
  *   velmora_bench --quick   n = 1,000 and 5,000 only
  *
  * After the table, the time to find the radius for a share of pairs
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,14 @@ using clk = std::chrono::steady_clock;
 static double seconds(clk::time_point a, clk::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
+}
+
+/* CPU seconds of the whole process, every thread's. */
+static double cpuseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 template <class F> static double median(int reps, F f)
@@ -81,16 +92,20 @@ static double floortime(int n, int reps)
 struct Host {
     OxModule *mod;
     OxFunction test, release;
-    double call(const std::vector<double> &x, int M, double eps, std::vector<double> *w)
+    /* seconds of one call; its CPU seconds into *cpu when not null */
+    double call(const std::vector<double> &x, int M, double eps, std::vector<double> *w, double *cpu = nullptr)
     {
         OxValue args[3] = {};
         ox_setmatrix(&args[0], 1, static_cast<int>(x.size()), x.data());
         ox_setint(&args[1], M);
         ox_setdouble(&args[2], eps);
         OxValue rtn{};
+        double c0 = cpuseconds();
         auto a = clk::now();
         ox_call(test, "TestBds_C", &rtn, args, 3);
         double t = seconds(a, clk::now());
+        if (cpu)
+            *cpu = cpuseconds() - c0;
         if (w && OxTypeCode(&rtn, 0) == OX_MATRIX)
             w->assign(OxMat(&rtn, 0)[0], OxMat(&rtn, 0)[0] + OxMatc(&rtn, 0));
         ox_clear(&rtn);
@@ -154,6 +169,9 @@ static Stages stages(const std::vector<double> &x, int M, double eps, int reps, 
     return out;
 }
 
+/* Points from which a row is one call on all threads, the first. */
+constexpr int ONECALLFROM = 3000000;
+
 static void row(Host &host, int n, int M, double mult, bool references)
 {
     std::vector<double> x = normalseries(20261221 + n, n);
@@ -167,21 +185,27 @@ static void row(Host &host, int n, int M, double mult, bool references)
     host.free();
     long before = statuskb("VmRSS:");
     resetpeak();
-    host.call(x, M, eps, nullptr); /* makes the work arrays */
+    double cpu = 0, first = host.call(x, M, eps, nullptr, &cpu); /* makes the work arrays */
     long peak = statuskb("VmHWM:") - before;
-    double call = median(reps, [&] { host.call(x, M, eps, nullptr); });
+    bool onecall = n >= ONECALLFROM;
+    double call = onecall ? first : median(reps, [&] { host.call(x, M, eps, nullptr, &cpu); });
+    double pairs = 0.5 * (n - M + 1.0) * (n - M);
     threads(1);
-    double one = all > 1 ? median(reps, [&] { host.call(x, M, eps, nullptr); }) : call;
+    double one = all > 1 && !onecall ? median(reps, [&] { host.call(x, M, eps, nullptr); }) : call;
     host.free();
     threads(0);
-    Stages s1 = stages(x, M, eps, reps, 1);
-    Stages sall = all > 1 ? stages(x, M, eps, reps, 0) : s1;
+    Stages none{0, 0, 0};
+    Stages s1 = onecall ? none : stages(x, M, eps, reps, 1);
+    Stages sall = all > 1 && !onecall ? stages(x, M, eps, reps, 0) : s1;
 
     bool fits = gridwords(n) * 2 <= (1ull << 30);
     double fl = fits ? floortime(n, reps) : 0;
-    std::printf("%7d %3d %5.1f %3d %9.2f %9.2f %5.1f | %7.2f %7.2f %7.2f | %7.2f %7.2f", n, M, mult, all,
-                call * 1e3, one * 1e3, one / call, s1.serial * 1e3, s1.dim1 * 1e3, s1.raise * 1e3,
-                sall.dim1 * 1e3, sall.raise * 1e3);
+    std::printf("%8d %3d %5.1f %3d %9.2f %6.4f", n, M, mult, all, call * 1e3, cpu / pairs * 1e9);
+    if (onecall)
+        std::printf(" %9s %5s | %7s %7s %7s | %7s %7s", "-", "-", "-", "-", "-", "-", "-");
+    else
+        std::printf(" %9.2f %5.1f | %7.2f %7.2f %7.2f | %7.2f %7.2f", one * 1e3, one / call, s1.serial * 1e3,
+                    s1.dim1 * 1e3, s1.raise * 1e3, sall.dim1 * 1e3, sall.raise * 1e3);
     if (fits)
         std::printf(" | %8.2f %6.2f", fl * 1e3, call / fl);
     else
@@ -244,15 +268,16 @@ int main(int argc, char **argv)
 
     std::printf("kernels: %s; %d processors; times in ms\n", pickkernels(nullptr)->name, fkcthreads(nullptr));
     std::printf("thr: the threads a call uses (its processors, fewer for a short call); all = the call on them,\n"
+                "ns/pr = CPU time of the call on all threads (every thread's) per pair of the N points, in ns;\n"
                 "1 thr = with VELMORA_THREADS=1, x = all / 1 thr speed-up; stages from the benchmark's profiled\n"
                 "copy, on one thread and on all: serial = sort, windows, S1 and S2; dim1 = making the rows of\n"
                 "dimension 1; raise = raising and counting; floor = write then read the G(n) words of a whole\n"
                 "grid (where it fits in 1 GB); slow/x, oracle/x: the reference routine and the definition oracle\n"
                 "as multiples of the call; peak MB: resident growth of the first call; grid MB: the whole grid\n");
-    std::printf("%7s %3s %5s %3s %9s %9s %5s | %7s %7s %7s | %7s %7s | %8s %6s %8s %8s | %8s %9s\n", "n", "M",
-                "eps/sd", "thr", "all", "1 thr", "x", "serial", "dim1", "raise", "dim1", "raise", "floor", "/floor",
-                "slow/x", "oracle/x", "peak MB", "grid MB");
-    std::printf("%7s %3s %5s %3s %9s %9s %5s | %23s | %15s |\n", "", "", "", "", "", "", "", "one thread",
+    std::printf("%8s %3s %5s %3s %9s %6s %9s %5s | %7s %7s %7s | %7s %7s | %8s %6s %8s %8s | %8s %9s\n", "n",
+                "M", "eps/sd", "thr", "all", "ns/pr", "1 thr", "x", "serial", "dim1", "raise", "dim1", "raise",
+                "floor", "/floor", "slow/x", "oracle/x", "peak MB", "grid MB");
+    std::printf("%8s %3s %5s %3s %9s %6s %9s %5s | %23s | %15s |\n", "", "", "", "", "", "", "", "", "one thread",
                 "all threads");
     std::vector<int> sizes = quick ? std::vector<int>{1000, 5000} : std::vector<int>{1000, 5000, 10000, 30000};
     for (int n : sizes)
@@ -260,7 +285,7 @@ int main(int argc, char **argv)
             for (double mult : {0.5, 1.0, 2.0})
                 row(host, n, M, mult, n <= 5000);
     if (large)
-        for (int n : {250000, 1000000})
+        for (int n : {250000, 1000000, 3000000, 10000000})
             row(host, n, 16, 1.0, false);
     std::printf("\nthe radius for a share of pairs, one thread, in ms: sort = sorting the N points alone\n");
     std::printf("%8s %9s %9s %9s %9s %9s %9s\n", "N", "sort", "0.001", "0.1", "0.5", "0.9", "0.999");

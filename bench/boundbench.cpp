@@ -18,6 +18,8 @@
  *                                     then the whole program at n = 30,000 against its memory floor
  *                                     and at n = 5,000 beside a run that only starts
  *   velmora_boundbench --quick        n = 30,000 only
+ *   velmora_boundbench --large        also n = 3,000,000 (all threads, at most 3 rounds; its
+ *                                     definition counts take minutes)
  *   velmora_boundbench --kernels SET  the core on that kernel set (portable, popcnt, avx2, ...)
  *   velmora_boundbench --busy         as many busy processes as processors: one thread against all
  *   velmora_boundbench --rounds R     R interleaved rounds (default 11)
@@ -51,7 +53,7 @@ constexpr int M = 16;
 
 struct options {
     const kernels *kern = nullptr;
-    bool quick = false, busy = false;
+    bool quick = false, busy = false, large = false;
     int rounds = 11;
 };
 
@@ -193,6 +195,14 @@ struct rounds {
     std::vector<std::vector<loopspeed>> loops;
 };
 
+/* Points from which a size takes at most 3 rounds. */
+constexpr int FEWROUNDSFROM = 1000000;
+
+int roundsof(const options &o, int n)
+{
+    return n >= FEWROUNDSFROM ? std::min(o.rounds, 3) : o.rounds;
+}
+
 /* Interleaved rounds of the core on one thread (when asked) and on all,
  * the bound's serial step and the loops. */
 void measure(const options &o, const std::vector<double> &x, double eps, bool onethread, const works &w,
@@ -201,7 +211,7 @@ void measure(const options &o, const std::vector<double> &x, double eps, bool on
     int n = static_cast<int>(x.size());
     serialstep ser;
     fkccounts counts;
-    for (int k = 0; k < o.rounds; k++) {
+    for (int k = 0; k < roundsof(o, n); k++) {
         if (onethread)
             r->core1.push_back(corecall(w.one, x, eps, &counts));
         r->coreall.push_back(corecall(w.all, x, eps, &counts));
@@ -246,7 +256,7 @@ bool sizecase(const options &o, int n, bool onethread)
     printloops(r.loops, all, med);
     double ser1 = median(r.serial1);
     std::printf("\nper stage, ms: the core (fkccount, medians of %d interleaved rounds), the bound, core / bound\n",
-                o.rounds);
+                roundsof(o, n));
     std::printf("%-18s | %21s | %21s | %21s | %21s\n", "", "serial step", "dimension 1", "raise", "total");
     char name[64];
     if (onethread) {
@@ -268,6 +278,8 @@ bool parse(int argc, char **argv, options *o)
         std::string arg = argv[a];
         if (arg == "--quick")
             o->quick = true;
+        else if (arg == "--large")
+            o->large = true;
         else if (arg == "--busy")
             o->busy = true;
         else if (arg == "--rounds" && a + 1 < argc && std::atoi(argv[a + 1]) > 0)
@@ -287,7 +299,7 @@ bool parse(int argc, char **argv, options *o)
                 return false;
             }
         } else {
-            std::fprintf(stderr, "usage: velmora_boundbench [--quick] [--busy] [--rounds R] [--kernels SET]\n");
+            std::fprintf(stderr, "usage: velmora_boundbench [--quick | --large] [--busy] [--rounds R] [--kernels SET]\n");
             return false;
         }
     }
@@ -332,6 +344,8 @@ int main(int argc, char **argv)
     bool same = sizecase(o, 30000, true);
     if (!o.quick)
         same = sizecase(o, 250000, false) && same;
+    if (o.large)
+        same = sizecase(o, 3000000, false) && same;
     wholeprogram(30000, M, o.rounds, o.kern);
     smallprogram(o.rounds);
     return same ? 0 : 1;

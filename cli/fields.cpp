@@ -115,6 +115,12 @@ bool errorrow(std::string_view line)
     return false;
 }
 
+bool missingcell(std::string_view field)
+{
+    return field.empty() || sameword(field, "NA") || sameword(field, "NaN") || sameword(field, "N/A") ||
+           errorcell(field);
+}
+
 static bool digit(char c)
 {
     return c >= '0' && c <= '9';

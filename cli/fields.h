@@ -51,6 +51,10 @@ bool errorcell(std::string_view field);
  * at a delimiter or at the end of the line: a row, not a comment. */
 bool errorrow(std::string_view line);
 
+/* Whether a field is a missing value: empty, NA, NaN, N/A or a
+ * spreadsheet's error value, in any case. */
+bool missingcell(std::string_view field);
+
 /* Whether a field looks like a number, a broken number or a missing value
  * (1.5e, -, NA, NaN, #N/A, an empty cell), so that it cannot be a column
  * name. */

@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -43,10 +46,18 @@ static std::size_t expected(int fd)
  * for its values and the test's arrays. */
 static std::size_t most()
 {
+#if defined(_WIN32)
+    MEMORYSTATUSEX m{};
+    m.dwLength = sizeof m;
+    if (!GlobalMemoryStatusEx(&m) || m.ullTotalPhys == 0)
+        return static_cast<std::size_t>(-1) / 2;
+    return static_cast<std::size_t>(std::min<unsigned long long>(m.ullTotalPhys / 2, static_cast<std::size_t>(-1) / 2));
+#else
     long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || size <= 0)
         return static_cast<std::size_t>(-1) / 2;
     return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(size);
+#endif
 }
 
 bool Buffer::read(int fd, int *err)
@@ -61,7 +72,10 @@ bool Buffer::read(int fd, int *err)
                 throw std::bad_alloc();
             reserve(std::min(cap_ * 2, limit));
         }
-        ssize_t got = ::read(fd, data_ + size_, std::min(cap_ - size_, PIECE));
+        /* a piece at a time, so that a NUL byte or long line stops the
+         * reading where it is (and under 1 GB a call, as Windows' read
+         * takes an unsigned int) */
+        auto got = ::read(fd, data_ + size_, static_cast<unsigned>(std::min(cap_ - size_, PIECE)));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {

@@ -11,10 +11,16 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "../stat/frontend.h"
 #include "../stat/shortest.h"
 #include "progress.h"
 #include "failure.h"
+#include "fields.h"
 #include "options.h"
 #include "degenerate.h"
 #include "report.h"
@@ -39,7 +45,11 @@ static const char *const usagelines[] = {
     "                        within it",
     "      --eps-range LIST  radius as fractions of the series' range (max - min)",
     "                        Only one of --eps, --eps-sd, --eps-pairs, --eps-range.",
-    "  -c, --column K        column K (1-based), or the column headed K",
+    "  -c, --column LIST     column K (1-based), or the column headed K; a",
+    "                        comma-separated list tests each (-c 2,4,SP500)",
+    "      --all-columns     test every column of numbers",
+    "      --trim-missing    drop the missing values before a column's first",
+    "                        value and after its last (never one between two)",
     "  -f, --format FMT      table (default), csv or json",
     "  -p, --permutations B  add a permutation p-value from B reorderings",
     "      --seed S          seed of the reorderings (default @)",
@@ -49,9 +59,10 @@ static const char *const usagelines[] = {
     "",
     "Input: numbers one per line, or a table delimited by tabs, semicolons",
     "(with decimal commas or points), commas or spaces, every row as wide as",
-    "the first, with an optional header line.  Lines starting with '#' are",
-    "skipped, and blank lines before and after the values; a blank line or an",
-    "error value (#N/A) among them is a missing value, refused.",
+    "the first, with an optional header line (R's write.table header, one",
+    "name short, over row names too).  Lines starting with '#' are skipped,",
+    "and blank lines before and after the values; a blank line, an empty",
+    "cell, NA or an error value (#N/A) among them is a missing value, refused.",
 };
 
 static std::string usage()
@@ -84,33 +95,43 @@ static int finish()
     return 1;
 }
 
-static std::vector<double> readinput(const Options &o)
+static Columns readinput(const Options &o)
 {
-    std::vector<double> x;
+    Columns c;
     std::string error;
     doing("reading " + sourcename(o.in.name));
-    if (!readseries(o.in, &x, &error))
+    if (!readcolumns(o.in, &c, &error))
         die(2, error);
-    return x;
+    return c;
 }
 
-/* The run through the front-end core, with the progress line stepping
- * once for each test call. */
-static bdsreport runtests(const Options &o, const std::vector<double> &x)
+/* How messages name the series: the file, and the column when several are
+ * tested. */
+static std::string seriesname(const std::string &file, const Columns &c, std::size_t k)
 {
-    doing("running the test");
+    return c.values.size() > 1 ? file + ", column " + shownname(c.names[k]) : file;
+}
+
+/* The run through the front-end core, the series spread over the threads,
+ * with the progress line stepping once for each test call. */
+static std::vector<bdsreport> runtests(const Options &o, const Columns &c)
+{
+    doing(c.values.size() > 1 ? "running the tests" : "running the test");
     std::string name = sourcename(o.in.name), error;
+    std::vector<panelseries> panel;
+    for (std::size_t k = 0; k < c.values.size(); k++)
+        panel.push_back({c.values[k].data(), static_cast<std::int64_t>(c.values[k].size()), seriesname(name, c, k)});
     bdsrequest rq = o.rq;
-    Progress bar(requestcalls(rq));
+    Progress bar(requestcalls(rq) * static_cast<std::int64_t>(panel.size()));
     rq.progress = [&bar](std::int64_t) { bar.step(); };
-    bdsreport r;
+    std::vector<bdsreport> r;
+    std::size_t which = 0;
     bdsoutcome outcome = bdsoutcome::refused;
     try {
-        outcome = bdsreportrun(x.data(), static_cast<std::int64_t>(x.size()), rq, programnames(name.c_str()), &r,
-                               &error);
+        outcome = panelrun(panel, rq, programnames(name.c_str()), &r, &error, &which);
     } catch (const std::bad_alloc &) {
-        r = bdsreport();
-        die(1, nomemory(static_cast<std::int64_t>(x.size()), rq, "-t 1"));
+        r.clear();
+        die(1, nomemory(panel, rq, "-t 1"));
     }
     if (outcome != bdsoutcome::done)
         die(2, error);
@@ -134,21 +155,39 @@ static int program(int argc, char **argv)
     if (o.action != Options::test)
         return finish();
 
-    std::vector<double> x = readinput(o);
-    bdsreport res = runtests(o, x);
+    for (const std::string &w : o.warnings)
+        std::fprintf(stderr, "velmora: %s\n", w.c_str());
+    Columns c = readinput(o);
+    std::vector<bdsreport> res = runtests(o, c);
     doing("writing the results");
-    for (std::size_t e = 0; e < res.eps.size(); e++) {
-        std::string note = degenerate(res.c1[e], res.N, res.eps[e]);
-        if (!note.empty())
-            std::fprintf(stderr, "velmora: %s\n", note.c_str());
+    std::vector<Report> reports;
+    std::string source = o.in.name == "-" ? STDINNAME : o.in.name;
+    for (std::size_t k = 0; k < res.size(); k++) {
+        for (std::size_t e = 0; e < res[k].eps.size(); e++) {
+            std::string note = degenerate(res[k].c1[e], res[k].N, res[k].eps[e]);
+            std::string which = res.size() > 1 ? "column " + shownname(c.names[k]) + ": " : "";
+            if (!note.empty())
+                std::fprintf(stderr, "velmora: %s%s\n", which.c_str(), note.c_str());
+        }
+        reports.push_back(reportof(source, c.names[k], res[k], programnames("")));
     }
-    writereport(stdout, reportof(o.in.name == "-" ? STDINNAME : o.in.name, res, programnames("")), o.format);
+    if (o.in.all || reports.size() > 1)
+        writereports(stdout, reports, o.format);
+    else
+        writereport(stdout, reports[0], o.format);
     return finish();
 }
 
 /* Whatever fails, one line and a status: nothing escapes to abort. */
 int main(int argc, char **argv)
 {
+#if defined(_WIN32)
+    /* the bytes as on Linux: no CR before each LF written, none taken out
+     * and no end at Ctrl-Z in a series read from standard input */
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     try {
         return program(argc, argv);
     } catch (...) {

@@ -9,7 +9,22 @@
 
 namespace {
 
-enum Id { DIMENSION, EPS, EPSSD, EPSPAIRS, EPSRANGE, COLUMN, FORMAT, PERMUTATIONS, SEED, THREADS, HELP, VERSION };
+enum Id {
+    DIMENSION,
+    EPS,
+    EPSSD,
+    EPSPAIRS,
+    EPSRANGE,
+    COLUMN,
+    ALLCOLUMNS,
+    TRIM,
+    FORMAT,
+    PERMUTATIONS,
+    SEED,
+    THREADS,
+    HELP,
+    VERSION
+};
 
 struct Optdef {
     Id id;
@@ -21,7 +36,8 @@ struct Optdef {
 const Optdef optdefs[] = {
     {DIMENSION, 'm', "max-dim", true},      {EPS, 'e', "eps", true},   {EPSSD, 's', "eps-sd", true},
     {EPSPAIRS, 0, "eps-pairs", true},    {EPSRANGE, 0, "eps-range", true},
-    {COLUMN, 'c', "column", true},       {FORMAT, 'f', "format", true}, {PERMUTATIONS, 'p', "permutations", true},
+    {COLUMN, 'c', "column", true},       {ALLCOLUMNS, 0, "all-columns", false}, {TRIM, 0, "trim-missing", false},
+    {FORMAT, 'f', "format", true},       {PERMUTATIONS, 'p', "permutations", true},
     {SEED, 0, "seed", true},             {THREADS, 't', "threads", true}, {HELP, 'h', "help", false},
     {VERSION, 0, "version", false},
 };
@@ -54,6 +70,16 @@ static bool integer(const std::string &opt, const std::string &text, long lo, lo
 
 static const char *const radiusoptions[] = {"--eps", "--eps-sd", "--eps-pairs", "--eps-range"};
 
+/* A list that reads as one number written with a decimal comma: two
+ * fields of digits alone, as "1,5" or "0,25" are. */
+static bool decimalcomma(const std::string &list)
+{
+    size_t comma = list.find(',');
+    const char *digits = "0123456789";
+    return comma != std::string::npos && comma > 0 && comma + 1 < list.size() &&
+           list.find_first_not_of(digits) == comma && list.find_first_not_of(digits, comma + 1) == std::string::npos;
+}
+
 /* The radii of one kind: one kind a run, the core's rule (a second list
  * of the same kind takes the first one's place). */
 static bool radiusoption(const std::string &as, const std::string &value, radiuskind kind, Options *o,
@@ -67,6 +93,11 @@ static bool radiusoption(const std::string &as, const std::string &value, radius
         return false;
     o->radiusnamed = true;
     o->rq.kind = kind;
+    if (decimalcomma(value))
+        o->warnings.push_back(as + " " + shown(value) + " runs two tests, at " + value.substr(0, value.find(',')) +
+                              " and " + value.substr(value.find(',') + 1) + "; for one at " +
+                              value.substr(0, value.find(',')) + "." + value.substr(value.find(',') + 1) +
+                              ", write a decimal point");
     return numberlist(as, value, &o->rq.given, error);
 }
 
@@ -85,7 +116,18 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
     case EPSRANGE:
         return radiusoption(as, value, radiuskind::range, o, error);
     case COLUMN:
+        *error = as + " is given twice; give the columns as one list (-c 2,4,SP500)";
+        if (o->columngiven)
+            return false;
+        o->columngiven = true;
         o->in.column = value;
+        return true;
+    case ALLCOLUMNS:
+        o->in.all = true;
+        return true;
+    case TRIM:
+        o->in.trim = true;
+        o->rq.trim = true;
         return true;
     case FORMAT:
         o->format = value == "csv" ? Format::csv : value == "json" ? Format::json : Format::table;
@@ -177,7 +219,7 @@ static bool shortoptions(Parser &p, const std::string &arg, Options *o)
 argnames programnames(const char *series)
 {
     return argnames{series, 1, "--max-dim", {radiusoptions[0], radiusoptions[1], radiusoptions[2], radiusoptions[3]},
-                    "--permutations", "--seed", "-p 999"};
+                    "--permutations", "--seed", "-p 999", "--trim-missing"};
 }
 
 bool parseoptions(int argc, char **argv, Options *o, std::string *error)
@@ -205,5 +247,7 @@ bool parseoptions(int argc, char **argv, Options *o, std::string *error)
         return p.failwith("one series at a time: unexpected " + shownname(files[1]));
     if (!files.empty())
         o->in.name = files[0];
+    if (o->in.all && o->columngiven)
+        return p.failwith("give --column or --all-columns, not both");
     return checkrequest(o->rq, programnames("the series"), p.error);
 }

@@ -17,7 +17,9 @@ struct Options {
     bdsrequest rq;
     bool radiusnamed = false; /* an option gave the radii (else --eps-sd 1.5) */
     SeriesInput in{"-", ""};
+    bool columngiven = false; /* --column was given (once is the most) */
     Format format = Format::table;
+    std::vector<std::string> warnings; /* for standard error, before the run */
 };
 
 /* The program's names for what the core checks. */

@@ -2,12 +2,19 @@
  * the last call is done. */
 #include "progress.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <csignal>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 /* The line as the interrupt handler sees it: its width on the terminal
  * (0: none shown), and whether the handler has cleared it for good. */
@@ -30,7 +37,7 @@ static void clearline()
 
 /* Once, on whichever thread the interrupt finds (a second interrupt sent
  * to the process group may find another while the first is here). */
-extern "C" void oninterrupt(int)
+static void oninterrupt()
 {
     if (interrupted.exchange(true))
         return;
@@ -38,16 +45,54 @@ extern "C" void oninterrupt(int)
     _exit(130);
 }
 
+#if defined(_WIN32)
+/* Ctrl-C and Ctrl-Break, on the thread the console starts for them */
+static BOOL WINAPI oncontrol(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    oninterrupt();
+    return TRUE;
+}
+
+static bool catchinterrupts()
+{
+    return SetConsoleCtrlHandler(oncontrol, TRUE) != 0;
+}
+
+static void releaseinterrupts()
+{
+    SetConsoleCtrlHandler(oncontrol, FALSE);
+}
+#else
+extern "C" void onsignal(int)
+{
+    oninterrupt();
+}
+
+static struct sigaction before; /* what SIGINT did before ours (one Progress at a time) */
+
+/* an interrupt that the program's caller ignores stays ignored */
+static bool catchinterrupts()
+{
+    struct sigaction act {};
+    act.sa_handler = onsignal;
+    sigemptyset(&act.sa_mask);
+    return sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN &&
+           sigaction(SIGINT, &act, nullptr) == 0;
+}
+
+static void releaseinterrupts()
+{
+    sigaction(SIGINT, &before, nullptr);
+}
+#endif
+
 Progress::Progress(std::int64_t total) : total_(total), on_(total > 0 && isatty(2)), begin_(clock::now())
 {
     if (!on_)
         return;
-    struct sigaction act {};
-    act.sa_handler = oninterrupt;
-    sigemptyset(&act.sa_mask);
-    /* an interrupt that the program's caller ignores stays ignored */
-    handling_ = sigaction(SIGINT, nullptr, &before_) == 0 && before_.sa_handler != SIG_IGN &&
-                sigaction(SIGINT, &act, nullptr) == 0;
+    handling_ = catchinterrupts();
     try {
         ticker_ = std::thread([this] { run(); });
     } catch (...) {
@@ -69,7 +114,7 @@ Progress::~Progress()
     clearline();
     shownwidth = 0;
     if (handling_)
-        sigaction(SIGINT, &before_, nullptr);
+        releaseinterrupts();
 }
 
 void Progress::step(std::int64_t k)

@@ -2,15 +2,15 @@
  * a terminal: a bar of the calls done, their count and the time left, or,
  * before the first call has ended, the seconds it has taken so far.  A
  * thread of its own redraws it, so that it moves during one long call.
- * While it is shown, an interrupt (Ctrl-C) clears it before the program
- * ends with status 130. */
+ * While it is shown, an interrupt (Ctrl-C: a signal, or on Windows the
+ * console's control event) clears it before the program ends with status
+ * 130. */
 #ifndef VELMORA_CLI_PROGRESS_H
 #define VELMORA_CLI_PROGRESS_H
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -39,8 +39,7 @@ class Progress {
     std::condition_variable wake_;
     bool stop_ = false;
     std::thread ticker_;
-    bool handling_ = false; /* the interrupt handler below is ours */
-    struct sigaction before_ {};
+    bool handling_ = false; /* the interrupt handler is ours */
 };
 
 #endif

@@ -18,33 +18,75 @@ static std::string given(const Report &r, const ResultRow &row, radiuskind colum
     return r.kind == column ? text(row.given) : none;
 }
 
+/* A name as a csv field: quoted when it holds a comma, a quote or a line
+ * end, its quotes doubled. */
+static std::string csvtext(const std::string &t)
+{
+    if (t.find_first_of(",\"\r\n") == std::string::npos)
+        return t;
+    std::string q = "\"";
+    for (char c : t)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+/* A name as a json string; "" is null. */
+static std::string jsontext(const std::string &t)
+{
+    if (t.empty())
+        return "null";
+    std::string q = "\"";
+    for (unsigned char c : t) {
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            q += buf;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    return q + "\"";
+}
+
+static void csvheader(std::FILE *out, bool permutations)
+{
+    std::fprintf(out, "eps,eps_sd,m,stat,pvalue%s,c1,cm,k,raw_stat,std_err,eps_pairs,eps_range,series\n",
+                 permutations ? ",perm_pvalue" : "");
+}
+
 static void writecsv(std::FILE *out, const Report &r)
 {
-    std::fprintf(out, "eps,eps_sd,m,stat,p_value%s,c1,cm,k,raw_stat,std_err,eps_pairs,eps_range\n",
-                 r.permutations ? ",perm_p_value" : "");
+    std::string series = csvtext(r.series);
     for (const ResultRow &row : r.rows) {
         std::fprintf(out, "%s,%s,%d,%s,%s", shortest(row.eps).c_str(),
                      given(r, row, radiuskind::sd, shortest, "").c_str(), row.m, shortest(row.stat).c_str(),
                      shortest(row.p).c_str());
         if (r.permutations)
             std::fprintf(out, ",%s", shortest(row.permp).c_str());
-        std::fprintf(out, ",%s,%s,%s,%s,%s,%s,%s\n", shortest(row.c1).c_str(), shortest(row.cm).c_str(),
+        std::fprintf(out, ",%s,%s,%s,%s,%s,%s,%s,%s\n", shortest(row.c1).c_str(), shortest(row.cm).c_str(),
                      shortest(row.k).c_str(), shortest(row.raw).c_str(), shortest(row.se).c_str(),
                      given(r, row, radiuskind::pairs, shortest, "").c_str(),
-                     given(r, row, radiuskind::range, shortest, "").c_str());
+                     given(r, row, radiuskind::range, shortest, "").c_str(), series.c_str());
     }
 }
 
 static void writejson(std::FILE *out, const Report &r)
 {
-    std::fprintf(out, "{\"n\": %d, \"max_dim\": %d, \"points\": %d, \"results\": [", r.n, r.M, r.N);
+    std::fprintf(out, "{\"series\": %s, \"n\": %d, \"max_dim\": %d, \"points\": %d, ", jsontext(r.series).c_str(),
+                 r.n, r.M, r.N);
+    if (r.lead || r.trail)
+        std::fprintf(out, "\"trimmed\": [%lld, %lld], ", r.lead, r.trail);
+    std::fprintf(out, "\"results\": [");
     for (size_t i = 0; i < r.rows.size(); i++) {
         const ResultRow &row = r.rows[i];
-        std::fprintf(out, "%s\n  {\"eps\": %s, \"eps_sd\": %s, \"m\": %d, \"stat\": %s, \"p_value\": %s", i ? "," : "",
+        std::fprintf(out, "%s\n  {\"eps\": %s, \"eps_sd\": %s, \"m\": %d, \"stat\": %s, \"pvalue\": %s", i ? "," : "",
                      json(row.eps).c_str(), given(r, row, radiuskind::sd, json, "null").c_str(), row.m,
                      json(row.stat).c_str(), json(row.p).c_str());
         if (r.permutations)
-            std::fprintf(out, ", \"perm_p_value\": %s", json(row.permp).c_str());
+            std::fprintf(out, ", \"perm_pvalue\": %s", json(row.permp).c_str());
         std::fprintf(out,
                      ", \"c1\": %s, \"cm\": %s, \"k\": %s, \"raw_stat\": %s, \"std_err\": %s, \"eps_pairs\": %s, "
                      "\"eps_range\": %s}",
@@ -52,7 +94,7 @@ static void writejson(std::FILE *out, const Report &r)
                      json(row.se).c_str(), given(r, row, radiuskind::pairs, json, "null").c_str(),
                      given(r, row, radiuskind::range, json, "null").c_str());
     }
-    std::fprintf(out, "\n]}\n");
+    std::fprintf(out, "\n]}");
 }
 
 /* d in printf's format, or nan, inf, -inf whatever the sign of a NaN */
@@ -107,10 +149,14 @@ static Cells tablecells(const Report &r, bool chosen)
 
 static void writetable(std::FILE *out, const Report &r)
 {
-    std::fprintf(out, "BDS test of %s: n = %d, M = %d, N = %d points", shownname(r.source).c_str(), r.n, r.M, r.N);
+    std::fprintf(out, "BDS test of %s%s%s: n = %d, M = %d, N = %d points", shownname(r.source).c_str(),
+                 r.series.empty() ? "" : ", column ", shownname(r.series).c_str(), r.n, r.M, r.N);
     if (r.permutations)
         std::fprintf(out, ", %lld permutations", r.permutations);
-    std::fprintf(out, "\n\n");
+    std::fprintf(out, "\n");
+    if (r.lead || r.trail)
+        std::fprintf(out, "missing values dropped: %lld at the start, %lld at the end\n", r.lead, r.trail);
+    std::fprintf(out, "\n");
     bool chosen = r.kind != radiuskind::eps;
     Cells cells = tablecells(r, chosen);
     std::vector<size_t> width{12, 6, 3, 10, 10, 10};
@@ -128,9 +174,10 @@ static void writetable(std::FILE *out, const Report &r)
         std::fprintf(out, "\n%s\n", r.note.c_str());
 }
 
-Report reportof(const std::string &source, const bdsreport &res, const argnames &names)
+Report reportof(const std::string &source, const std::string &series, const bdsreport &res, const argnames &names)
 {
-    Report r{source, static_cast<int>(res.n), res.M, res.N, res.permutations, res.kind, {}, ""};
+    Report r{source, static_cast<int>(res.n), res.M, res.N, res.permutations, res.kind, {}, "", series,
+             res.lead, res.trail};
     bool given = res.kind != radiuskind::eps;
     for (std::size_t e = 0; e < res.eps.size(); e++)
         for (int m = 2; m <= res.M; m++) {
@@ -148,12 +195,35 @@ void writereport(std::FILE *out, const Report &r, Format f)
 {
     switch (f) {
     case Format::csv:
+        csvheader(out, r.permutations);
         writecsv(out, r);
         break;
     case Format::json:
         writejson(out, r);
+        std::fprintf(out, "\n");
         break;
     default:
         writetable(out, r);
     }
+}
+
+void writereports(std::FILE *out, const std::vector<Report> &r, Format f)
+{
+    for (std::size_t i = 0; i < r.size(); i++)
+        switch (f) {
+        case Format::csv:
+            if (i == 0)
+                csvheader(out, r[i].permutations);
+            writecsv(out, r[i]);
+            break;
+        case Format::json:
+            std::fprintf(out, "%s", i == 0 ? "[" : ",\n");
+            writejson(out, r[i]);
+            std::fprintf(out, "%s", i + 1 == r.size() ? "]\n" : "");
+            break;
+        default:
+            if (i > 0)
+                std::fprintf(out, "\n");
+            writetable(out, r[i]);
+        }
 }

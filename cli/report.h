@@ -27,14 +27,19 @@ struct Report {
     radiuskind kind;        /* how the radii were given */
     std::vector<ResultRow> rows;
     std::string note; /* the table's last line, "" for none */
+    std::string series = "";   /* the column's name (header or number); "" for none */
+    long long lead = 0, trail = 0; /* missing values dropped from the ends (--trim-missing) */
 };
 
 enum class Format { table, csv, json };
 
 /* The rows of a run's report, one per radius and dimension, with the
  * short-series note in the front end's names. */
-Report reportof(const std::string &source, const bdsreport &res, const argnames &names);
+Report reportof(const std::string &source, const std::string &series, const bdsreport &res, const argnames &names);
 
+/* One report; or several, one per series: tables one after another, csv
+ * rows under one header, json an array of the objects. */
 void writereport(std::FILE *out, const Report &r, Format f);
+void writereports(std::FILE *out, const std::vector<Report> &r, Format f);
 
 #endif

@@ -1,5 +1,5 @@
-/* Reading a series from a text file: one number per line, or one column of
- * a delimited table with an optional header line. */
+/* Reading series from a text file: one number per line, or columns of a
+ * delimited table with an optional header line. */
 #ifndef VELMORA_CLI_SERIES_H
 #define VELMORA_CLI_SERIES_H
 
@@ -9,17 +9,38 @@
 
 struct SeriesInput {
     std::string name;   /* the file; "-" for standard input */
-    std::string column; /* --column: a 1-based number or a header name; "" for none */
-    const char *option = "--column"; /* how a user chooses the column, in messages */
+    /* --column: 1-based numbers or header names, separated by commas (a
+     * header name that holds commas is taken whole); "" for none */
+    std::string column;
+    bool all = false;  /* every numeric column, an unnamed index column aside */
+    bool trim = false; /* missing values before a column's first value and after its last read as NaN */
+    /* how a user chooses columns, in messages: the option, and whether
+     * lists and --all-columns are offered (the program's) */
+    const char *option = "--column";
+    bool lists = true;
 };
 
-/* The values, or false with a one-line message in *error.  Throws
+/* The columns read, each with its name: the header's, else its number
+ * when the file has more than one column, else "". */
+struct Columns {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> values;
+};
+
+/* The columns, or false with a one-line message in *error.  Throws
  * std::bad_alloc when the file or its values do not fit in memory. */
-bool readseries(const SeriesInput &in, std::vector<double> *values, std::string *error);
+bool readcolumns(const SeriesInput &in, Columns *out, std::string *error);
 
 /* Parses text as above (the page's series, already read); in.name is
  * used in messages. */
-bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error);
+bool parsecolumns(std::string_view text, const SeriesInput &in, Columns *out, std::string *error);
+
+/* One column's values (and its name, when label is not null); more than
+ * one column asked for is refused. */
+bool readseries(const SeriesInput &in, std::vector<double> *values, std::string *error,
+                std::string *label = nullptr);
+bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error,
+                 std::string *label = nullptr);
 
 /* What messages and titles call standard input ("-"). */
 constexpr const char *STDINNAME = "<stdin>";

@@ -54,6 +54,7 @@ struct queue {
     int nstages;
     std::atomic<int> taken[MAXSTAGES], ended[MAXSTAGES];
     gate ready; /* the stages ended */
+    edgetables edges; /* the slots' edge ranges (pairs.h) */
     splitsort split;
     dim1sums parts[SPLITPER * MAXSLOTS];
 };
@@ -63,7 +64,8 @@ struct queue {
  * maxm - 2 in the ring, each over as many words as this tile reads of it
  * or more; false when the tile's rows end before i1, and with them the
  * column. */
-static bool dotile(const sweep *s, int i0, int i1, int u0, bool warm, std::uint16_t *ring, std::int64_t *t)
+static bool dotile(const sweep *s, int i0, int i1, int u0, bool warm, std::uint16_t *ring, edgerange *e,
+                   std::int64_t *t)
 {
     const dimension1 *d = s->d;
     const workspace *w = d->w;
@@ -77,7 +79,7 @@ static bool dotile(const sweep *s, int i0, int i1, int u0, bool warm, std::uint1
         int first = std::max(i0, r - M + 1);
         int count = std::min(u1, rowwords(n, first)) - u0;
         if (count > 0)
-            makerow(d, r, u0, count, slot(r));
+            makerow(d, r, u0, count, slot(r), e);
     };
     if (warm)
         for (int r = i0; r < i0 + M - 1; r++)
@@ -179,6 +181,7 @@ static void windowchunk(queue *q, int c)
 static void windowsum(queue *q)
 {
     windows_total(q->d, q->parts, q->split.chunks, gs(q), q->sums);
+    edgelinks(q->d);
     profile_mark(PROF_PAIRS);
 }
 
@@ -242,7 +245,7 @@ static bool stopping(queue *q)
 
 /* Column `column`'s tiles from the top down, into t; the stop flag is
  * read between them. */
-static void runcolumn(queue *q, std::int64_t column, std::uint16_t *ring, std::int64_t *t)
+static void runcolumn(queue *q, std::int64_t column, std::uint16_t *ring, edgerange *e, std::int64_t *t)
 {
     const sweep *s = q->s;
     const workspace *w = s->d->w;
@@ -255,7 +258,7 @@ static void runcolumn(queue *q, std::int64_t column, std::uint16_t *ring, std::i
         if (j > i0 && stopping(q))
             return;
         int end = static_cast<int>(std::min<std::int64_t>(i1, j + tilerows(w)));
-        if (!dotile(s, static_cast<int>(j), end, u0, j == i0, ring, t))
+        if (!dotile(s, static_cast<int>(j), end, u0, j == i0, ring, e, t))
             return;
     }
 }
@@ -286,6 +289,11 @@ static void part(void *arg, int slotno)
     const workspace *w = q->s->d->w;
     std::uint16_t *ring = w->rings + static_cast<std::ptrdiff_t>(slotno) * RINGROWS * ringstride(w);
     std::int64_t t[RINGROWS] = {};
+    edgerange edges, *e = nullptr;
+    if (q->edges.mem) {
+        edgestart(&q->edges, slotno, &edges);
+        e = &edges;
+    }
     bool first = true;
     for (;;) {
         if (stopping(q))
@@ -293,7 +301,7 @@ static void part(void *arg, int slotno)
         std::int64_t column = nextcolumn(q, slotno, &first);
         if (column < 0)
             break;
-        runcolumn(q, column, ring, t);
+        runcolumn(q, column, ring, e, t);
     }
     std::int64_t *out = w->counts + static_cast<std::ptrdiff_t>(slotno) * RINGROWS;
     for (int m = 0; m < RINGROWS; m++)
@@ -357,6 +365,7 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     if (slots > q.columns)
         slots = static_cast<int>(q.columns);
     makeslots(w, slots);
+    q.edges = edgeplan(d, slots);
     /* a slot whose thread could not be made leaves its counts as they are */
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)
         w->counts[c] = 0;

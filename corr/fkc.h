@@ -19,8 +19,8 @@ struct fkcsettings {
     /* at most this many threads per call (0: every processor); the
      * environment's VELMORA_THREADS caps it further */
     int threads;
-    /* tile shape of the sweep (rows, words) and the work that earns a
-     * call one more thread; 0 for the defaults */
+    /* tile shape of the sweep (rows, words: at most 4,096 of them) and
+     * the work that earns a call one more thread; 0 for the defaults */
     int tilerows, tilewords;
     std::int64_t perthread;
     /* the kernel set (null: the processor's own choice) */

@@ -10,7 +10,10 @@
  * unless VELMORA_PORTABLE): the popcnt and AVX2 sets raise the whole row in
  * place a dimension at a time, four words per popcnt or sixteen per step
  * of nibble look-ups in byte shuffles (their steps are too short to leave
- * early with profit); they compare eight (SSE2) or sixteen 16-bit ranks
+ * early with profit; AVX2 chunks of 64, 128 or 256 words kept in
+ * registers and left once empty, as the AVX-512 set keeps them, were no
+ * faster on an AMD EPYC: sixteen registers do not hold a chunk and the
+ * counts' temporaries); they compare eight (SSE2) or sixteen 16-bit ranks
  * per instruction.
  * The AVX-512 set (BW, VPOPCNTDQ) compares thirty-two ranks into a mask
  * register, which is two words of pair bits already, and keeps a tile's

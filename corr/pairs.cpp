@@ -57,6 +57,17 @@ static int rankshift(int n)
     return shift;
 }
 
+/* The smallest merge for which `slots` tables of 16-bit entries fit in
+ * the first half of the sort's second table (makerow's edge ranges). */
+static int mergefor(int n, int shift, int slots)
+{
+    int merge = 0;
+    while (static_cast<std::int64_t>(slots) * ((static_cast<std::int64_t>(n - 1) >> shift >> merge) + 1) >
+           4 * static_cast<std::int64_t>(n))
+        merge++;
+    return merge;
+}
+
 void dim1plan(workspace *w, const double *x, int n, int N, double eps, int blocks, dimension1 *d)
 {
     posrec *table = postab_get(w, n);
@@ -64,7 +75,9 @@ void dim1plan(workspace *w, const double *x, int n, int N, double eps, int block
         table[i].value = x[i];
         table[i].index = i;
     }
-    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, eps >= 0 && allfinite(x, n), rankshift(n)};
+    int shift = rankshift(n);
+    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, eps >= 0 && allfinite(x, n), shift,
+                    shift ? mergefor(n, shift, fkcthreads(&w->set)) : 0};
     if (d->ranked)
         postab_spare(w, n);
     makepoints(w, n, blocks);
@@ -82,38 +95,30 @@ static std::int64_t measuredin(const dimension1 *d, int a, int b, double v)
     return count;
 }
 
-/* Beyond 65,535 points a row's edge buckets hold a few entries outside
- * its window, whose bits makerow clears; finding them reads the table at
- * random, so the windows note, per point, which tile columns (mod 64) of
- * its row hold any: bit c % 64 of word i for row i's tiles of words [c
- * tw, (c + 1) tw).  Kept in the upper half of the sort's second table,
- * which is free once the sort has ended (the lower half holds each
- * entry's g while the windows are summed). */
-static_assert(sizeof(posrec) == 2 * sizeof(std::uint64_t), "the edge notes fill the second table's upper half");
+/* Beyond 65,535 points a row's two edge buckets (those of its window's
+ * ends) hold a few entries outside the window, whose bits makerow clears.
+ * The second table of the sort is free once the sort has ended: the
+ * windows keep each point's sorted position by time index in its last
+ * quarter (the first half holds each entry's g while the windows are
+ * summed); after them, the third quarter holds each point's link to the
+ * point before it of its group (buckets 2^merge apart form a group, so
+ * that the threads' tables fit in the first half), -1 for none. */
+static_assert(sizeof(posrec) == 4 * sizeof(std::uint32_t), "the positions fill the second table's last quarter");
 
-static std::uint64_t *edgenotes(const dimension1 *d)
+static std::uint32_t *positions(const dimension1 *d)
 {
-    return reinterpret_cast<std::uint64_t *>(d->w->spare) + d->n;
+    return reinterpret_cast<std::uint32_t *>(d->w->spare) + 3 * static_cast<std::ptrdiff_t>(d->n);
 }
 
-/* The note of row i with window [a, b]: the tile columns of the entries
- * of its edge buckets outside [a, b] that are pairs of the row. */
-static std::uint64_t edgenote(const dimension1 *d, int i, int a, int b)
+static std::int32_t *links(const dimension1 *d)
 {
-    const posrec *table = d->w->table;
-    std::int64_t span = 15 * static_cast<std::int64_t>(tilewords(d->w));
-    std::uint64_t note = 0;
-    auto add = [&](int q) {
-        std::int64_t p = static_cast<std::int64_t>(table[q].index) - i - 1;
-        if (p >= 0)
-            note |= std::uint64_t{1} << (p / span % 64);
-    };
-    for (int q = a >> d->shift << d->shift; q < a; q++)
-        add(q);
-    int end = static_cast<int>(std::min<std::int64_t>((static_cast<std::int64_t>(b >> d->shift) + 1) << d->shift, d->n));
-    for (int q = b + 1; q < end; q++)
-        add(q);
-    return note;
+    return reinterpret_cast<std::int32_t *>(d->w->spare) + 2 * static_cast<std::ptrdiff_t>(d->n);
+}
+
+/* Groups of buckets of a call of n points beyond 65,535. */
+static std::int64_t groups(const dimension1 *d)
+{
+    return (static_cast<std::int64_t>(d->n - 1) >> d->shift >> d->merge) + 1;
 }
 
 /* The windows of the sorted entries [r0, r1), their sums into *sum, and
@@ -125,7 +130,7 @@ static void windowsof(const dimension1 *d, int r0, int r1, summer *sum, std::int
     double eps = d->eps;
     int *lo = d->w->lo, *hi = d->w->hi;
     std::uint16_t *rev = d->w->rankmem + d->w->rankpad;
-    std::uint64_t *notes = edgenotes(d);
+    std::uint32_t *pos = positions(d);
     int a = 0, b = -1;
     std::int64_t inwin = 0; /* measured entries in [a, b] */
     if (r0 > 0) {
@@ -155,7 +160,7 @@ static void windowsof(const dimension1 *d, int r0, int r1, summer *sum, std::int
         hi[i] = b;
         rev[n - 1 - i] = static_cast<std::uint16_t>(r >> d->shift);
         if (d->shift)
-            notes[i] = edgenote(d, i, a, b);
+            pos[i] = static_cast<std::uint32_t>(r);
         std::int64_t here = i < N ? inwin : 0;
         sum->add(here);
         if (g)
@@ -244,10 +249,12 @@ void dim1run(const dimension1 *d, dim1sums *out)
     else
         postab_sort(d->w, d->n);
     profile_mark(PROF_SORT);
-    if (d->ranked)
+    if (d->ranked) {
         windowsof(d, 0, d->n, &sum, nullptr);
-    else
+        edgelinks(d);
+    } else {
         neighbours(d, &sum);
+    }
     profile_mark(PROF_PAIRS);
     sum.put(out);
 }
@@ -266,31 +273,143 @@ static void fillrow(const double *x, int n, int r, double eps, int u0, int count
     }
 }
 
-/* Clears the bits of row r, words [u0, u0 + count), of the sorted entries
- * a ... b: members of an edge bucket that lie outside the exact window. */
-static void clearedge(const dimension1 *d, int r, int u0, int count, int a, int b, std::uint16_t *out)
+/* Points of an edge range: a row's tile from word u0, as many points as
+ * the tile's words hold pairs (at most 65,535, so that the low 16 bits of
+ * a time index tell the range's points apart). */
+static int rangelength(const workspace *w)
 {
-    std::int64_t first = 15 * static_cast<std::int64_t>(u0), end = first + 15 * static_cast<std::int64_t>(count);
-    for (int q = a; q <= b; q++) {
-        std::int64_t p = static_cast<std::int64_t>(d->w->table[q].index) - r - 1;
-        if (p >= first && p < end)
-            out[p / 15 - u0] &= static_cast<std::uint16_t>(~(1u << (14 - p % 15)));
+    return 15 * tilewords(w);
+}
+
+static std::int64_t rangefirst(int r, int u0)
+{
+    return static_cast<std::int64_t>(r) + 1 + 15 * static_cast<std::int64_t>(u0);
+}
+
+void edgelinks(const dimension1 *d)
+{
+    if (!d->ranked || !d->shift)
+        return;
+    /* the last point of each group so far, in the table's first half */
+    std::int32_t *last = reinterpret_cast<std::int32_t *>(d->w->spare), *link = links(d);
+    const std::uint32_t *pos = positions(d);
+    int shift = d->shift + d->merge;
+    for (std::int64_t g = 0; g < groups(d); g++)
+        last[g] = -1;
+    for (int j = 0; j < d->n; j++) {
+        std::int32_t &l = last[pos[j] >> shift];
+        link[j] = l;
+        l = j;
     }
 }
 
-/* The edge notes' bits of words [u0, u0 + count) of a row. */
-static std::uint64_t columns(const workspace *w, int u0, int count)
+edgetables edgeplan(const dimension1 *d, int slots)
 {
-    int c0 = u0 / tilewords(w), c1 = (u0 + count - 1) / tilewords(w);
-    if (c1 - c0 >= 63)
-        return ~std::uint64_t{0};
-    std::uint64_t bits = 0;
-    for (int c = c0; c <= c1; c++)
-        bits |= std::uint64_t{1} << (c % 64);
-    return bits;
+    if (!d->ranked || !d->shift || static_cast<std::int64_t>(slots) * groups(d) > 4 * static_cast<std::int64_t>(d->n))
+        return edgetables{nullptr, 0, 0};
+    return edgetables{reinterpret_cast<std::uint16_t *>(d->w->spare), static_cast<int>(groups(d)), rangelength(d->w)};
 }
 
-void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out)
+void edgestart(const edgetables *t, int slot, edgerange *e)
+{
+    std::uint16_t *table = t->mem + static_cast<std::ptrdiff_t>(slot) * t->entries;
+    *e = edgerange{table, t->length, 0, -1};
+    std::memset(table, 0, static_cast<std::size_t>(t->entries) * sizeof *table);
+}
+
+/* The rank of point j (its bucket), from the ranks the compare reads. */
+static unsigned rankof(const dimension1 *d, std::int64_t j)
+{
+    return d->w->rankmem[d->w->rankpad + (d->n - 1 - j)];
+}
+
+/* Point j as the last of its group (points past the series are none). */
+static void edgeadd(const dimension1 *d, edgerange *e, std::int64_t j)
+{
+    if (j < d->n)
+        e->table[rankof(d, j) >> d->merge] = static_cast<std::uint16_t>(j);
+}
+
+/* The range of row r's tile from word u0: moved on from the row before it
+ * by the points that enter it, made anew otherwise.  A point that leaves
+ * needs nothing: an entry is only believed of a point in the range. */
+static void edgemove(const dimension1 *d, edgerange *e, int r, int u0)
+{
+    int length = e->length;
+    if (e->r >= 0 && e->u0 == u0 && r >= e->r && r - e->r < length) {
+        for (; e->r < r; e->r++)
+            edgeadd(d, e, rangefirst(e->r, u0) + length);
+        return;
+    }
+    e->r = r;
+    e->u0 = u0;
+    for (std::int64_t j = rangefirst(r, u0), k = 0; k < length; k++)
+        edgeadd(d, e, j + k);
+}
+
+/* The bit of point j in row r's words [u0, u0 + count), cleared when j
+ * lies there and outside the window [lo, hi]. */
+static void clearpoint(const dimension1 *d, int r, int u0, int count, int lo, int hi, std::int64_t j,
+                       std::uint16_t *out)
+{
+    std::int64_t p = j - r - 1 - 15 * static_cast<std::int64_t>(u0);
+    if (j >= d->n || p >= 15 * static_cast<std::int64_t>(count))
+        return;
+    std::uint32_t at = positions(d)[j];
+    if (at < static_cast<std::uint32_t>(lo) || at > static_cast<std::uint32_t>(hi))
+        out[p / 15] &= static_cast<std::uint16_t>(~(1u << (14 - p % 15)));
+}
+
+/* Whether any of the 64 ranks at `at` is b0 or b1 (a loop that compilers
+ * make into vector compares). */
+static bool anyof(const std::uint16_t *at, std::uint16_t b0, std::uint16_t b1)
+{
+    std::uint16_t any = 0;
+    for (int k = 0; k < 64; k++)
+        any |= static_cast<std::uint16_t>(-(at[k] == b0)) | static_cast<std::uint16_t>(-(at[k] == b1));
+    return any != 0;
+}
+
+/* Every point of buckets b0 and b1 among row r's words [u0, u0 + count),
+ * found by their ranks, 64 at a time, cleared when outside [lo, hi]. */
+static void clearscan(const dimension1 *d, int r, int u0, int count, int lo, int hi, unsigned b0, unsigned b1,
+                      std::uint16_t *out)
+{
+    std::int64_t first = rangefirst(r, u0);
+    std::int64_t end = std::min<std::int64_t>(first + 15 * static_cast<std::int64_t>(count), d->n);
+    std::uint16_t r0 = static_cast<std::uint16_t>(b0), r1 = static_cast<std::uint16_t>(b1);
+    /* the rank of point j is at rev[n - 1 - j] */
+    const std::uint16_t *rev = d->w->rankmem + d->w->rankpad + (d->n - 1);
+    for (std::int64_t j0 = first; j0 < end; j0 += 64) {
+        int len = static_cast<int>(std::min<std::int64_t>(64, end - j0));
+        const std::uint16_t *at = rev - j0 - (len - 1);
+        if (len == 64 && !anyof(at, r0, r1))
+            continue;
+        for (int k = 0; k < len; k++)
+            if (at[k] == r0 || at[k] == r1)
+                clearpoint(d, r, u0, count, lo, hi, j0 + (len - 1 - k), out);
+    }
+}
+
+/* The points of group g in row r's tile, from entry v: the last point
+ * of the range whose low 16 bits are v, if it is of the group (else none
+ * of the range is: it would have been the entry since), then the group's
+ * points before it through the links, as long as they are in the range.
+ * A point of a bucket of the group that is not an edge bucket lies in the
+ * window or has its bit clear already. */
+static void cleargroup(const dimension1 *d, const edgerange *e, std::uint16_t v, unsigned g, int r, int u0,
+                       int count, int lo, int hi, std::uint16_t *out)
+{
+    std::int64_t first = rangefirst(r, u0), front = std::min<std::int64_t>(first + e->length, d->n) - 1;
+    std::int64_t j = front - ((front - v) & 0xFFFF);
+    if (j < first || rankof(d, j) >> d->merge != g)
+        return;
+    const std::int32_t *link = links(d);
+    for (; j >= first; j = link[j])
+        clearpoint(d, r, u0, count, lo, hi, j, out);
+}
+
+void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out, edgerange *e)
 {
     if (r >= d->n) {
         std::memset(out, 0, static_cast<std::size_t>(count) * sizeof *out);
@@ -306,11 +425,22 @@ void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out)
     /* lane k of word u reads the rank of point r + 15 + 15u - k, stored at
      * n - 16 - r - 15u + k */
     const std::uint16_t *rev = w->rankmem + w->rankpad + (d->n - 16 - r - 15 * static_cast<std::int64_t>(u0));
-    d->k->rankrow(rev, count, blo, bhi - blo, out);
-    if (d->shift && (edgenotes(d)[r] & columns(w, u0, count))) {
-        std::int64_t bucketend = (static_cast<std::int64_t>(bhi) + 1) << d->shift;
-        int last = static_cast<int>(std::min<std::int64_t>(bucketend - 1, d->n - 1));
-        clearedge(d, r, u0, count, static_cast<int>(blo << d->shift), lo - 1, out);
-        clearedge(d, r, u0, count, hi + 1, last, out);
+    if (!d->shift) {
+        d->k->rankrow(rev, count, blo, bhi - blo, out);
+        return;
     }
+    if (!e) {
+        d->k->rankrow(rev, count, blo, bhi - blo, out);
+        clearscan(d, r, u0, count, lo, hi, blo, bhi, out);
+        return;
+    }
+    /* the range moved and its two entries read before the compare, whose
+     * work hides their wait for the cache */
+    edgemove(d, e, r, u0);
+    unsigned glo = blo >> d->merge, ghi = bhi >> d->merge;
+    std::uint16_t vlo = e->table[glo], vhi = e->table[ghi];
+    d->k->rankrow(rev, count, blo, bhi - blo, out);
+    cleargroup(d, e, vlo, glo, r, u0, count, lo, hi, out);
+    if (ghi != glo)
+        cleargroup(d, e, vhi, ghi, r, u0, count, lo, hi, out);
 }

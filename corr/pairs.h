@@ -13,7 +13,8 @@
  * neighbours of a point are a window of the sorted order, and a row is
  * the later points whose rank lies in the window (`ranked`; beyond 65,535
  * points ranks are sorted positions shifted right by `shift`, and the
- * edge buckets are cleared exactly).  Any other input takes the plain
+ * members of the window's two edge buckets that lie outside it are
+ * cleared exactly).  Any other input takes the plain
  * scans and rows filled from the series, which follow the definition for
  * any value. */
 struct dimension1 {
@@ -24,6 +25,8 @@ struct dimension1 {
     double eps;
     bool ranked;
     int shift;
+    int merge; /* ranked beyond 65,535 points: buckets 2^merge apart share
+                  the edge ranges' entries (makerow) */
 };
 
 /* The sums over the measured points of g and g * g (g: the measured
@@ -50,8 +53,42 @@ void dim1run(const dimension1 *d, dim1sums *out);
 void windows_part(const dimension1 *d, int parts, int part, std::int64_t *g, dim1sums *out);
 void windows_total(const dimension1 *d, const dim1sums *parts, int count, const std::int64_t *g, dim1sums *out);
 
+/* After the windows, on one thread: each point's link to the point
+ * before it of its group (bucketed ranks; else nothing). */
+void edgelinks(const dimension1 *d);
+
+/* What one thread of a sweep knows of the edge buckets near the rows it
+ * makes (ranked calls beyond 65,535 points): per group of buckets, the low
+ * 16 bits of the time index of the last point of the group among the
+ * points of row r's tile from word u0 (15 tilewords points from r + 1 +
+ * 15 u0), which the links lead back from.  A row moves it on from the row
+ * before it by the one point that enters, and looks up its two edge
+ * buckets' groups: only a group that has a point in the tile costs more. */
+struct edgerange {
+    std::uint16_t *table;
+    int length; /* the tile's points */
+    int u0, r;  /* r < 0: no range yet */
+};
+
+/* The tables of a sweep's threads, one after the other, `entries` each
+ * (mem null: the rows find the edge buckets' members by a scan). */
+struct edgetables {
+    std::uint16_t *mem;
+    int entries, length;
+};
+
+/* The tables of `slots` threads, in the sort's second table (on the
+ * calling thread). */
+edgetables edgeplan(const dimension1 *d, int slots);
+
+/* An empty range on slot `slot`'s table, once dim1run has run. */
+void edgestart(const edgetables *t, int slot, edgerange *e);
+
 /* Words [u0, u0 + count) of row r of dimension 1 (r >= n: an empty row),
- * once dim1run has run. */
-void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out);
+ * once dim1run has run.  A thread that makes rows one after the other
+ * passes its edge range (any order is right; consecutive rows of one tile
+ * column cost least); null finds the edge buckets' members by a scan of
+ * the row's ranks. */
+void makerow(const dimension1 *d, int r, int u0, int count, std::uint16_t *out, edgerange *e);
 
 #endif

@@ -1,5 +1,6 @@
 /* Threads behind one small interface: POSIX threads, or the Win32 API on
- * Windows; waits on a futex (Linux), a condition variable elsewhere.
+ * Windows; waits on a futex (Linux), a condition variable elsewhere
+ * (threads.h says which).
  * Worker stacks are small, since a part needs little, and the address
  * space of a 32-bit process is scarce.
  *
@@ -21,7 +22,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
-#if defined(__linux__)
+#if defined(VELMORA_FUTEX)
 #include <climits>
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -80,13 +81,13 @@ void gate_init(gate *g, int value)
 #if defined(_WIN32)
     InitializeSRWLock(&g->lock);
     InitializeConditionVariable(&g->changed);
-#elif !defined(__linux__)
+#elif !defined(VELMORA_FUTEX)
     pthread_mutex_init(&g->lock, nullptr);
     pthread_cond_init(&g->changed, nullptr);
 #endif
 }
 
-#if defined(__linux__)
+#if defined(VELMORA_FUTEX)
 static_assert(sizeof(std::atomic<int>) == sizeof(int), "a futex word");
 
 static int *futexword(gate *g)

@@ -7,9 +7,16 @@
 
 #include <atomic>
 
+/* A wait blocks on a futex on Linux, on Windows' condition variable, and
+ * elsewhere (macOS, the BSDs) on a POSIX one: the portable wait, which
+ * VELMORA_PORTABLE_WAIT selects on Linux too, so that it is tested. */
+#if defined(__linux__) && !defined(VELMORA_PORTABLE_WAIT)
+#define VELMORA_FUTEX 1
+#endif
+
 #if defined(_WIN32)
 #include <windows.h>
-#elif !defined(__linux__)
+#elif !defined(VELMORA_FUTEX)
 #include <pthread.h>
 #endif
 
@@ -25,7 +32,7 @@ struct gate {
 #if defined(_WIN32)
     SRWLOCK lock;
     CONDITION_VARIABLE changed;
-#elif !defined(__linux__)
+#elif !defined(VELMORA_FUTEX)
     pthread_mutex_t lock;
     pthread_cond_t changed;
 #endif

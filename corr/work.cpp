@@ -43,9 +43,11 @@ int tilerows(const workspace *w)
     return w->set.tilerows > 0 ? w->set.tilerows : 256;
 }
 
+/* At most 4,096 words: an edge range's points are told apart by the low
+ * 16 bits of their time indices (pairs.h). */
 int tilewords(const workspace *w)
 {
-    return w->set.tilewords > 0 ? w->set.tilewords : 256;
+    return w->set.tilewords > 0 ? (w->set.tilewords < 4096 ? w->set.tilewords : 4096) : 256;
 }
 
 int ringstride(const workspace *w)

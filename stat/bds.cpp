@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cstat.h"
+#include "erfc.h"
 
 bool bdsrun(workspace *w, const double *x, int n, int M, double eps, bdsout *out)
 {
@@ -33,5 +34,5 @@ void bdsfromcounts(const fkccounts *counts, int M, bdsout *out)
 
 double pvalue(double w)
 {
-    return std::erfc(std::fabs(w) / std::sqrt(2.0));
+    return erfcof(std::fabs(w) / std::sqrt(2.0));
 }

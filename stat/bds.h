@@ -27,8 +27,9 @@ bool bdsrun(workspace *w, const double *x, int n, int M, double eps, bdsout *out
  * it: for callers that add the counts of parts of the pair triangle. */
 void bdsfromcounts(const fkccounts *counts, int M, bdsout *out);
 
-/* The two-sided p-value of W from the standard normal, erfc(|W| / sqrt 2);
- * NaN for a NaN W. */
+/* The two-sided p-value of W from the standard normal, erfc(|W| / sqrt 2)
+ * by our own erfc (erfc.h), the same bits on every platform; NaN for a NaN
+ * W. */
 double pvalue(double w);
 
 #endif

@@ -8,6 +8,7 @@
 #include "../corr/fkc.h"
 #include "bds.h"
 #include "permute.h"
+#include "runon.h"
 #include "shortest.h"
 
 std::string shortseriesnote(const argnames &names)
@@ -15,6 +16,17 @@ std::string shortseriesnote(const argnames &names)
     return "Fewer than " + std::to_string(SHORTPOINTS) +
            " points: asymptotic p-values reject too often at this size; permutation p-values (" +
            names.permexample + ") keep theirs.";
+}
+
+void missingends(const double *x, std::int64_t n, std::int64_t *lead, std::int64_t *trail)
+{
+    std::int64_t a = 0, b = n;
+    while (a < n && std::isnan(x[a]))
+        a++;
+    while (b > a && std::isnan(x[b - 1]))
+        b--;
+    *lead = a;
+    *trail = n - b;
 }
 
 namespace {
@@ -58,9 +70,12 @@ bool finite(const double *x, std::int64_t n, const argnames &names, std::string 
         return true;
     double v = x[first];
     const char *what = std::isnan(v) ? "NaN" : v > 0 ? "inf" : "-inf";
+    std::string hint;
+    if (names.trimexample && (std::isnan(x[0]) || std::isnan(x[n - 1])))
+        hint = std::string("; ") + names.trimexample + " drops the missing values before the first value and after the last";
     return refuse(error, std::string(names.series) + "[" + std::to_string(first + names.firstindex) + "] is " + what +
                              "; the test needs finite values (" + std::to_string(bad) + " of " + std::to_string(n) +
-                             " are not)");
+                             " are not)" + hint);
 }
 
 /* The report's per-radius and per-dimension rows, from one test. */
@@ -148,22 +163,54 @@ static std::string megabytes(double bytes)
     return std::to_string(static_cast<long long>(std::ceil(bytes / 1e6))) + " MB";
 }
 
-std::string nomemory(std::int64_t n, const bdsrequest &rq, const char *fewer)
+/* The threads a run of rq uses, at most. */
+static int threadsof(const bdsrequest &rq)
 {
     fkcsettings set = capped(rq.threads, nullptr);
-    int threads = fkcthreads(&set);
-    double arrays = static_cast<double>(n) * BYTESPERPOINT;
-    std::string m = "not enough memory for the test of " + std::to_string(n) + " values: its arrays take about " +
-                    megabytes(arrays);
-    if (threads > 1) {
-        m += ", and each of its " + std::to_string(threads) + " threads about " + megabytes(THREADBYTES) +
-             " of address space";
-        if (rq.permutations > 0)
-            m += " and " + megabytes(arrays) + " of arrays for its reorderings";
-        if (fewer)
-            m += "; one thread needs far less (" + std::string(fewer) + ")";
-    }
+    return fkcthreads(&set);
+}
+
+/* The memory message's words on threads: what each of `threads` takes,
+ * beside the arrays of a series of `arrays` bytes, and how to ask for
+ * one; empty on one thread. */
+static std::string threadneeds(int threads, double arrays, const bdsrequest &rq, const char *fewer)
+{
+    if (threads <= 1)
+        return "";
+    std::string m = ", and each of its " + std::to_string(threads) + " threads about " + megabytes(THREADBYTES) +
+                    " of address space";
+    if (rq.permutations > 0)
+        m += " and " + megabytes(arrays) + " of arrays for its reorderings";
+    if (fewer)
+        m += "; one thread needs far less (" + std::string(fewer) + ")";
     return m;
+}
+
+std::string nomemory(std::int64_t n, const bdsrequest &rq, const char *fewer)
+{
+    double arrays = static_cast<double>(n) * BYTESPERPOINT;
+    return "not enough memory for the test of " + std::to_string(n) + " values: its arrays take about " +
+           megabytes(arrays) + threadneeds(threadsof(rq), arrays, rq, fewer);
+}
+
+std::string nomemory(const std::vector<panelseries> &panel, const bdsrequest &rq, const char *fewer)
+{
+    if (panel.size() <= 1)
+        return nomemory(panel.empty() ? 0 : panel[0].n, rq, fewer);
+    std::vector<std::int64_t> n;
+    for (const panelseries &s : panel)
+        n.push_back(s.n);
+    std::sort(n.begin(), n.end(), std::greater<>());
+    int threads = threadsof(rq);
+    std::size_t atonce = std::min(n.size(), static_cast<std::size_t>(threads));
+    double largest = static_cast<double>(n[0]) * BYTESPERPOINT, together = 0;
+    for (std::size_t i = 0; i < atonce; i++)
+        together += static_cast<double>(n[i]) * BYTESPERPOINT;
+    std::string m = "not enough memory for the tests of " + std::to_string(n.size()) + " series of up to " +
+                    std::to_string(n[0]) + " values: ";
+    m += atonce > 1 ? "the arrays of the " + std::to_string(atonce) + " run at once take about " + megabytes(together)
+                    : "the arrays of each take up to about " + megabytes(largest);
+    return m + threadneeds(threads, largest, rq, fewer);
 }
 
 std::int64_t requestcalls(const bdsrequest &rq)
@@ -214,7 +261,14 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
     if (!checkrequest(rq, names, error))
         return false;
     int M = static_cast<int>(rq.maxdim);
-    if (!servedseries(x, n, M, names, error))
+    std::int64_t lead = 0, trail = 0;
+    if (rq.trim)
+        missingends(x, n, &lead, &trail);
+    x += lead;
+    n -= lead + trail;
+    argnames shifted = names;
+    shifted.firstindex += static_cast<int>(lead);
+    if (!servedseries(x, n, M, shifted, error))
         return false;
     int count = static_cast<int>(n), N = count - M + 1;
     std::vector<double> eps;
@@ -222,6 +276,8 @@ bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnam
                rq.stop))
         return false;
     runplan r;
+    r.lead = lead;
+    r.trail = trail;
     r.n = n;
     r.M = M;
     r.N = N;
@@ -243,20 +299,31 @@ bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, co
     return rq.stop && rq.stop->load() ? bdsoutcome::stopped : bdsoutcome::refused;
 }
 
+fkcsettings runsettings(int threads, const std::atomic<int> *stop)
+{
+    fkcsettings set = capped(threads, stop);
+    set.keepthreads = 1; /* every test of the run on the same threads */
+    return set;
+}
+
 bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
                         std::string *error)
 {
     bdsreport r;
     if (bdsoutcome planned = planoutcome(x, n, rq, names, &r, error); planned != bdsoutcome::done)
         return planned;
-    int count = static_cast<int>(n), M = r.M;
-    fkcsettings set = capped(rq.threads, rq.stop);
-    set.keepthreads = 1; /* every test of the run on the same threads */
-    ownedwork work(set);
+    ownedwork work(runsettings(rq.threads, rq.stop));
+    return reporton(work, rq, x, std::move(r), out);
+}
+
+bdsoutcome reporton(workspace *w, const bdsrequest &rq, const double *given, bdsreport r, bdsreport *out)
+{
+    const double *x = given + r.lead;
+    int count = static_cast<int>(r.n), M = r.M;
     bdsout v;
     std::int64_t done = 0;
     for (double e : r.eps) {
-        if (!bdsrun(work.w, x, count, M, e, &v))
+        if (!bdsrun(w, x, count, M, e, &v))
             return bdsoutcome::stopped;
         keep(v, &r);
         if (rq.progress)
@@ -267,7 +334,7 @@ bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, c
         if (rq.progress)
             step = [&](std::int64_t calls) { rq.progress(done + calls); };
         permjob job{x, count, M, r.eps.data(), static_cast<int>(r.eps.size()), r.stat.data(), r.permutations,
-                    r.seed, rq.threads, rq.stop, step, work.w};
+                    r.seed, rq.threads, rq.stop, step, w};
         if (!permpvalues(job, &r.perm))
             return bdsoutcome::stopped;
     }

@@ -30,6 +30,9 @@ struct argnames {
     const char *radius[4]; /* by radiuskind: eps, sd, pairs, range */
     const char *permutations, *seed;
     const char *permexample; /* how a user asks for 999 permutations: "-p 999" */
+    /* how a user drops the missing values at the ends ("--trim-missing");
+     * null where a front end offers no way */
+    const char *trimexample = nullptr;
 };
 
 /* The limits every front end keeps. */
@@ -62,6 +65,7 @@ struct bdsrequest {
     std::vector<double> given{DEFAULTSD}; /* one test per value, of the kind above */
     double permutations = 0;
     double seed = DEFAULTSEED;
+    bool trim = false;                    /* drop the missing values at the ends (missingends) */
     int threads = 0;                      /* at most this many (0: every processor) */
     const std::atomic<int> *stop = nullptr; /* when set, the run gives up */
     /* after each test call (the series' own at each radius, then each
@@ -77,8 +81,12 @@ bool radiuschoice(const bool given[4], const argnames &names, radiuskind *kind, 
 /* What a run is, checked, before anything is counted: the series' n, M,
  * the N = n - M + 1 measured points, the radius kind, the values given
  * and the radii they make, permutations, seed, and whether the series is
- * short (fewer than SHORTPOINTS points and no permutations). */
+ * short (fewer than SHORTPOINTS points and no permutations).  With the
+ * request's trim, the series is the values x[lead ... lead + n - 1] left
+ * when the missing values at its ends are dropped, and messages index the
+ * values as the series given does. */
 struct runplan {
+    std::int64_t lead = 0, trail = 0;
     std::int64_t n = 0;
     int M = 0, N = 0;
     radiuskind kind = DEFAULTKIND;
@@ -121,6 +129,12 @@ struct kernelfacts {
 };
 kernelfacts kernelsets();
 
+/* The missing values (NaN) at the ends of x[0 ... n - 1], which a
+ * front end's trim drops: *lead before the first value that is not NaN,
+ * *trail after the last (every value in *lead when all are NaN).  One
+ * between two values is not at an end. */
+void missingends(const double *x, std::int64_t n, std::int64_t *lead, std::int64_t *trail);
+
 /* The line a front end adds to its printed result when shortseries. */
 std::string shortseriesnote(const argnames &names);
 
@@ -153,6 +167,29 @@ bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, co
 bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
                         std::string *error);
 
+/* One series of a panel: its values and its name in messages (the
+ * series argument of argnames: "x['GDP']", "column 3"). */
+struct panelseries {
+    const double *x;
+    std::int64_t n;
+    std::string name;
+};
+
+/* bdsreportrun of every series of a panel under one request, into
+ * out[0 ... size - 1], each report bit for bit that of the series run
+ * alone.  The series are spread over the request's threads: as many
+ * series at once as there are threads, each on its share of them (one,
+ * when there are as many series as threads), so that many short series
+ * keep every processor busy.  rq.progress counts the panel's test calls.
+ * Refused when a series is: *error is the message of the first refused
+ * series in the panel's order and *which its index (series after it may
+ * not have run); stopped when the request's flag was set. */
+bdsoutcome panelrun(const std::vector<panelseries> &panel, const bdsrequest &rq, const argnames &names,
+                    std::vector<bdsreport> *out, std::string *error, std::size_t *which);
+
+/* nomemory for a run of a panel: the arrays of the series run at once. */
+std::string nomemory(const std::vector<panelseries> &panel, const bdsrequest &rq, const char *fewer);
+
 /* How often watchedrun and watchedplan ask, in milliseconds. */
 constexpr int WATCHMS = 20;
 
@@ -166,6 +203,11 @@ constexpr int WATCHMS = 20;
  * (std::bad_alloc) is thrown on the calling thread. */
 bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
                       std::string *error, bool (*interrupted)(void *), void *context);
+
+/* panelrun, watched as watchedrun watches a run. */
+bdsoutcome watchedpanel(const std::vector<panelseries> &panel, bdsrequest rq, const argnames &names,
+                        std::vector<bdsreport> *out, std::string *error, std::size_t *which,
+                        bool (*interrupted)(void *), void *context);
 
 /* bdsplan, watched as watchedrun watches a run (the radius choice by share
  * of pairs can take seconds): done, refused with a one-line message, or

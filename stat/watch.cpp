@@ -1,5 +1,5 @@
-/* The interruptible run and plan: the work on a thread of its own and the
- * calling thread's watch. */
+/* The interruptible run, panel and plan: the work on a thread of its own
+ * and the calling thread's watch. */
 #include "frontend.h"
 
 #include "../corr/fkc.h"
@@ -98,6 +98,24 @@ bdsoutcome watchedplan(const double *x, std::int64_t n, bdsrequest rq, const arg
         [&](std::atomic<int> *stop) {
             rq.stop = stop;
             return planoutcome(x, n, rq, names, out, error);
+        },
+        interrupted, context);
+}
+
+bdsoutcome watchedpanel(const std::vector<panelseries> &panel, bdsrequest rq, const argnames &names,
+                        std::vector<bdsreport> *out, std::string *error, std::size_t *which,
+                        bool (*interrupted)(void *), void *context)
+{
+    fkcthreadready();
+    double values = 0;
+    for (const panelseries &s : panel)
+        values += static_cast<double>(s.n);
+    if (values * static_cast<double>(requestcalls(rq)) < WATCHED)
+        return panelrun(panel, rq, names, out, error, which);
+    return watched(
+        [&](std::atomic<int> *stop) {
+            rq.stop = stop;
+            return panelrun(panel, rq, names, out, error, which);
         },
         interrupted, context);
 }

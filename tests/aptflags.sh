@@ -4,7 +4,7 @@
 #   aptflags.sh SOURCE-TREE
 set -eu
 cd "$1"
-bad=$(grep -rnE 'apt(-get)? +install' --exclude-dir=.git --exclude-dir=build --exclude=aptflags.sh . \
+bad=$(grep -rnE 'apt(-get)? +install([[:space:]]|$)' --exclude-dir=.git --exclude-dir=build --exclude=aptflags.sh . \
       | grep -v -- '--no-install-recommends' || true)
 if [ -n "$bad" ]; then
   echo "apt-get install without --no-install-recommends:" >&2

@@ -107,10 +107,10 @@ TEST(Band, ThreadsEarned)
         int want;
     } caps[] = {{"1", 1}, {"2", cores < 2 ? cores : 2}, {"0", cores}, {"-3", cores}, {"x", cores}, {"4x", cores}};
     for (const Case &c : caps) {
-        setenv("VELMORA_THREADS", c.value, 1);
+        setvariable("VELMORA_THREADS", c.value);
         EXPECT_EQ(callthreads(w, 1000000, 1000000, 16), c.want) << "VELMORA_THREADS=" << c.value;
     }
-    unsetenv("VELMORA_THREADS");
+    setvariable("VELMORA_THREADS", nullptr);
     /* the settings' cap, below the processors */
     ownedwork two(shape(0, 0, 0, 2));
     EXPECT_EQ(callthreads(two, 1000000, 1000000, 16), cores < 2 ? cores : 2);
@@ -184,8 +184,9 @@ static std::vector<std::int64_t> definitionrows(const std::vector<double> &x, in
 
 /* The edge buckets' members outside a window, cleared only in the tiles
  * that hold them: narrow tiles put a row's words in hundreds of tile
- * columns, more than the 64 that the windows note them by.  Row ranges'
- * counts against the definition, on distinct values and on ties. */
+ * columns, each of which a thread's range of bucket counts starts anew.
+ * Row ranges' counts against the definition, on distinct values and on
+ * ties. */
 TEST(Band, BucketedRanksOnNarrowTiles)
 {
     struct Case {
@@ -207,6 +208,50 @@ TEST(Band, BucketedRanksOnNarrowTiles)
                 for (int m = 1; m <= M; m++)
                     EXPECT_EQ(t[m], want[m]) << "rows from " << r0 << " tiles " << tile.rows << "x" << tile.words
                                              << " m=" << m;
+            }
+        }
+    }
+}
+
+/* A random walk: its sorted neighbours are close in time as well, so that
+ * an edge bucket often has many members in one tile. */
+static std::vector<double> walkseries(std::uint64_t seed, int n)
+{
+    std::vector<double> x = normalseries(seed, n);
+    for (int i = 1; i < n; i++)
+        x[i] += x[i - 1];
+    return x;
+}
+
+/* Buckets of 2, 16, 32 and 64 points (ranks of 16 bits for up to 65,535,
+ * 1,048,560, 2,097,120 and 4,194,240 points): rows at the start, middle
+ * and end of the triangle against the definition, for a normal series
+ * (a bucket's members scattered in time, rarely two in a tile) and a
+ * random walk (many in one tile), on the default tiles and narrow ones,
+ * on two threads and on all (from nine at 70,001 points, buckets share
+ * the entries of the threads' edge tables). */
+TEST(Band, BucketedRanksAtEveryBucketSize)
+{
+    const int M = 3, rows = 40;
+    struct Case {
+        int n;
+        bool walk;
+        double eps;
+    } cases[] = {{70001, true, 3.0}, {1040000, false, 0.05}, {1060000, false, 0.05}, {1060000, true, 20.0},
+                 {2200000, false, 0.02}, {2200000, true, 30.0}};
+    int most = fkcthreads(nullptr);
+    for (const Case &cs : cases) {
+        std::vector<double> x = cs.walk ? walkseries(81, cs.n) : normalseries(82, cs.n);
+        int N = cs.n - M + 1;
+        for (int r0 : {0, cs.n / 3, N - rows}) {
+            std::vector<std::int64_t> want = definitionrows(x, M, cs.eps, r0, r0 + rows);
+            for (fkcsettings set : {shape(0, 0, 1, 2), shape(9, 40, 1, most)}) {
+                ownedwork w(set);
+                std::int64_t t[MAXDIM + 1];
+                ASSERT_TRUE(fkcrows(w, x.data(), cs.n, M, M - 1, cs.eps, r0, r0 + rows, t));
+                for (int m = 1; m <= M; m++)
+                    EXPECT_EQ(t[m], want[m]) << "n " << cs.n << (cs.walk ? " walk" : " normal") << " rows from "
+                                             << r0 << " tile words " << set.tilewords << " m=" << m;
             }
         }
     }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../stat/bds.h"
+#include "../stat/shortest.h"
 #include "module.h"
 #include "series.h"
 
@@ -157,8 +159,8 @@ TEST(Cli, CsvMatchesTheModule)
         ASSERT_EQ(r.status, 0) << r.err;
         auto rows = csv(r.out);
         ASSERT_GT(rows.size(), 1u);
-        EXPECT_EQ(rows[0], (std::vector<std::string>{"eps", "eps_sd", "m", "stat", "p_value", "c1", "cm", "k", "raw_stat",
-                                                     "std_err", "eps_pairs", "eps_range"}));
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"eps", "eps_sd", "m", "stat", "pvalue", "c1", "cm", "k", "raw_stat",
+                                                     "std_err", "eps_pairs", "eps_range", "series"}));
         size_t row = 1;
         while (row < rows.size()) {
             double eps = number(rows[row][0]);
@@ -170,7 +172,7 @@ TEST(Cli, CsvMatchesTheModule)
                 EXPECT_EQ(std::stoi(rows[row][2]), m);
                 double stat = number(rows[row][3]);
                 EXPECT_TRUE(samedouble(stat, o.w[m - 2])) << rows[row][3] << " vs " << o.w[m - 2];
-                EXPECT_TRUE(samedouble(number(rows[row][4]), std::erfc(std::fabs(stat) / std::sqrt(2.0))));
+                EXPECT_TRUE(samedouble(number(rows[row][4]), pvalue(stat)));
             }
         }
     }
@@ -246,9 +248,13 @@ TEST(Cli, RadiiThatDecideEveryPair)
     Ran j = run({"-f", "json", "-e", "100", "-m", "3", file});
     unlink(file.c_str());
     /* every pair close: C(1) = C(m) = K = 1, a raw statistic of 0 over no variance */
-    EXPECT_EQ(csv(c.out)[1], (std::vector<std::string>{"100", "", "2", "nan", "nan", "1", "1", "1", "0", "nan", "", ""}));
+    EXPECT_EQ(csv(c.out)[1],
+              (std::vector<std::string>{"100", "", "2", "nan", "nan", "1", "1", "1", "0", "nan", "", "", ""}));
     EXPECT_EQ(jsonfield(j.out, "stat"), (std::vector<std::string>{"null", "null"}));
 }
+
+/* How a refusal of a missing value before a column's first value ends. */
+#define TRIMHINT "; --trim-missing drops those before the first value and after the last"
 
 TEST(Cli, InputErrors)
 {
@@ -268,7 +274,10 @@ TEST(Cli, InputErrors)
         {"negative underflow", "1\n-2e-324\n", ":2: value out of range '-2e-324'", {}},
         {"empty cell", "a,b\n1,2\n3,\n", ":3: empty value in '3,'", {"-c", "2"}},
         {"missing column", "a,b\n1,2\n", ":1: no column headed 'x'", {"-c", "x"}},
-        {"two columns", "1 2\n3 4\n", ":1: 2 columns (1, 2); choose one with --column", {}},
+        {"two columns", "1 2\n3 4\n",
+         ":1: 2 columns (1, 2); choose one with --column, several as a list (-c 2,3), or every one with "
+         "--all-columns",
+         {}},
         {"too few", "1\n2\n3\n4\n5\n6\n", " has 6 values; --max-dim = 5 needs at least 7", {}},
         {"empty", "", " has 0 values; --max-dim = 5 needs at least 7", {}},
         /* column numbers beyond int, and 0 */
@@ -280,11 +289,11 @@ TEST(Cli, InputErrors)
         {"column -1", "1,2.5\n3,4\n", ":1: no column -1 (the file has 2 columns)", {"-c", "-1"}},
         {"column 3 of 2", "a;b\n1;2\n", ":1: no column 3 (the file has 2 columns)", {"-c", "3"}},
         /* a first line that is almost a number is data, not a header */
-        {"first NaN", "NaN\n1\n2\n", ":1: not a number 'NaN'", {}},
+        {"first NaN", "NaN\n1\n2\n", ":1: not a number 'NaN'" TRIMHINT, {}},
         {"first 1.5e", "1.5e\n1\n2\n", ":1: not a number '1.5e'", {}},
         {"first -", "-\n1\n2\n", ":1: not a number '-'", {}},
-        {"first NA", "t,v\n# c\n\nNA,1\n2,3\n", ":4: not a number 'NA'", {"-c", "1"}},
-        {"first row NA", "NA,1\n2,3\n", ":1: not a number 'NA'", {"-c", "1"}},
+        {"first NA", "t,v\n# c\n\nNA,1\n2,3\n", ":4: not a number 'NA'" TRIMHINT, {"-c", "1"}},
+        {"first row NA", "NA,1\n2,3\n", ":1: not a number 'NA'" TRIMHINT, {"-c", "1"}},
         /* ragged rows */
         {"wider row", "1.5\n2.5 3.7\n", ":2: 2 fields in '2.5 3.7', where the first line has 1", {}},
         {"short row", "1,2.5\n3\n", ":2: 1 field in '3', where the first line has 2", {"-c", "2"}},
@@ -326,12 +335,15 @@ TEST(Cli, InputErrors)
         {"error value in the column", "a;b\n1;2\n3;#N/A\n", ":3: missing value '#N/A'", {"-c", "b"}},
         {"quoted error value", "\"a\",\"b\"\n1,2\n\"#NUM!\",3\n", ":3: missing value '#NUM!'", {"-c", "a"}},
         {"error value, any case", "1\n2\n#n/a\n", ":3: missing value '#n/a'", {}},
-        {"first row an error value", "#N/A\n1\n", ":1: missing value '#N/A'", {}},
+        {"first row an error value", "#N/A\n1\n", ":1: missing value '#N/A'" TRIMHINT, {}},
         /* line ends and encodings */
         {"CR line ends", "1\r2\rabc\r4\r", ":3: not a number 'abc'", {}},
         {"CR LF line ends", "1\r\n2\r\n\r\nabc\r\n", ":3: missing value: a blank line between values", {}},
         /* an index column's header is not data, and not the series */
-        {"index column, no --column", ",x\n0,1\n1,2\n", ":1: 2 columns (1, x); choose one with --column", {}},
+        {"index column, no --column", ",x\n0,1\n1,2\n",
+         ":1: 2 columns (1, x); choose one with --column, several as a list (-c 2,3), or every one with "
+         "--all-columns",
+         {}},
     };
     /* text in a wide encoding, with a byte-order mark or without */
     const std::pair<const char *, std::string> wide[] = {
@@ -448,13 +460,21 @@ TEST(Cli, LayoutsThatRead)
         plain += t + "\n";
     Ran want = run({"-f", "csv"}, plain);
     ASSERT_EQ(want.status, 0) << want.err;
+    /* the rows without their last field, the series' name */
+    auto unnamed = [](const std::string &out) {
+        std::string t;
+        for (const std::vector<std::string> &row : csv(out))
+            for (size_t f = 0; f + 1 < row.size(); f++)
+                t += row[f] + (f + 2 < row.size() ? "," : "\n");
+        return t;
+    };
     for (const Case &c : cases) {
         std::vector<std::string> args{"-f", "csv"};
         if (!c.column.empty())
             args.insert(args.end(), {"-c", c.column});
         Ran r = run(args, c.text);
         EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
-        EXPECT_EQ(r.out, want.out) << c.what;
+        EXPECT_EQ(unnamed(r.out), unnamed(want.out)) << c.what;
     }
 }
 
@@ -827,7 +847,7 @@ TEST(Cli, PermutationsRepeatWithASeed)
     EXPECT_EQ(a.out, b.out);
     EXPECT_EQ(a.err, ""); /* no progress bar when stderr is not a terminal */
     auto rows = csv(a.out);
-    EXPECT_EQ(rows[0][5], "perm_p_value");
+    EXPECT_EQ(rows[0][5], "perm_pvalue");
     ASSERT_EQ(rows.size(), 1u + 2 * 4);
     for (size_t i = 1; i < rows.size(); i++) {
         double p = number(rows[i][5]);
@@ -963,5 +983,147 @@ TEST(Cli, KernelSetsByName)
         if (!c.warning.empty()) {
             EXPECT_NE(r.err.find("); " + best + " is used\n"), std::string::npos) << r.err;
         }
+    }
+}
+
+/* Several columns at once: each as alone, bit for bit, on any number of
+ * threads, under its name; the columns a run asks for. */
+TEST(Cli, ColumnsAtOnce)
+{
+    std::vector<double> a = normalseries(21, 120), b = tiedseries(22, 120), c = normalseries(23, 120);
+    std::string text = "date,GDP,CPI,SP500\n";
+    for (size_t i = 0; i < a.size(); i++)
+        text.append("2000-").append(std::to_string(i)).append(",").append(shortest(a[i])).append(",")
+            .append(shortest(b[i])).append(",").append(shortest(c[i])).append("\n");
+    std::string file = writefile(text);
+    std::string alone;
+    for (const char *col : {"2", "CPI", "4"}) {
+        Ran one = run({"-f", "csv", "-m", "3", "-p", "9", "-c", col, file});
+        ASSERT_EQ(one.status, 0) << one.err;
+        alone += alone.empty() ? one.out : one.out.substr(one.out.find('\n') + 1);
+    }
+    for (const char *threads : {"1", "3", "8"}) {
+        Ran list = run({"-f", "csv", "-m", "3", "-p", "9", "-t", threads, "-c", "2,CPI,4", file});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, alone) << threads << " threads";
+        Ran all = run({"-f", "csv", "-m", "3", "-p", "9", "-t", threads, "--all-columns", file});
+        EXPECT_EQ(all.out, alone) << "every column of numbers, the dates aside";
+    }
+    auto rows = csv(alone);
+    EXPECT_EQ(rows[1].back(), "GDP");
+    EXPECT_EQ(rows[3].back(), "CPI");
+    Ran json = run({"-f", "json", "-m", "2", "-c", "GDP,SP500", file});
+    EXPECT_EQ(jsonfield(json.out, "series"), (std::vector<std::string>{"\"GDP\"", "\"SP500\""}));
+    EXPECT_EQ(json.out.front(), '[') << "a list of columns: an array of objects";
+    Ran table = run({"-m", "2", "-c", "CPI", file});
+    EXPECT_EQ(table.out.substr(0, table.out.find(':')), "BDS test of " + file + ", column CPI");
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{"-c", "2", "-c", "3"}, "velmora: -c is given twice; give the columns as one list (-c 2,4,SP500) (see velmora --help)\n"},
+        {{"--column=2", "-c3"}, "velmora: -c is given twice; give the columns as one list (-c 2,4,SP500) (see velmora --help)\n"},
+        {{"-c", "2", "--all-columns"}, "velmora: give --column or --all-columns, not both (see velmora --help)\n"},
+        {{"-c", "2,GDP"}, "velmora: " + file + ":1: column 2 is asked for twice in --column 2,GDP\n"},
+        {{"-c", "2,x"}, "velmora: " + file + ":1: no column headed 'x'\n"},
+    };
+    for (const Refused &r : refused) {
+        std::vector<std::string> args = r.args;
+        args.push_back(file);
+        Ran got = run(args);
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, r.message);
+    }
+    unlink(file.c_str());
+    /* the first refused column, named */
+    Ran shortcol = run({"-c", "2,1", "-"}, "1;2\n3;4\n5;6\n7;8\n9;10\n11;12\n");
+    EXPECT_EQ(shortcol.status, 2);
+    EXPECT_EQ(shortcol.err, "velmora: <stdin>, column 2 has 6 values; --max-dim = 5 needs at least 7\n");
+}
+
+/* --trim-missing drops the missing values at a column's ends, never one
+ * between two values; without it they are refused, the option named. */
+TEST(Cli, TrimMissing)
+{
+    std::vector<double> x = normalseries(31, 60);
+    std::string values = lines(x);
+    Ran want = run({"-f", "csv", "-m", "3"}, values);
+    ASSERT_EQ(want.status, 0) << want.err;
+    struct Case {
+        const char *what;
+        std::string text;
+        std::vector<std::string> extra;
+        long lead, trail;
+    } cases[] = {
+        {"NA at both ends", "NA\nNaN\n" + values + "NA\n", {}, 2, 1},
+        {"empty cells of a column", "a,b\n1,\n2,\n" + [&] {
+             std::string t;
+             for (double v : x)
+                 t += "0," + shortest(v) + "\n";
+             return t;
+         }() + "3,#N/A\n",
+         {"-c", "b"}, 2, 1},
+        {"nothing to drop", values, {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args{"-f", "csv", "-m", "3", "--trim-missing"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Ran r = run(args, c.text);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        auto got = csv(r.out), base = csv(want.out);
+        for (size_t i = 1; i < base.size(); i++)
+            EXPECT_EQ(std::vector<std::string>(got[i].begin(), got[i].end() - 1),
+                      std::vector<std::string>(base[i].begin(), base[i].end() - 1))
+                << c.what;
+        args[1] = "json";
+        std::string json = run(args, c.text).out;
+        std::string trimmed = "\"trimmed\": [";
+        trimmed.append(std::to_string(c.lead)).append(", ").append(std::to_string(c.trail)).append("]");
+        bool said = json.find(trimmed) != std::string::npos;
+        EXPECT_EQ(said, c.lead + c.trail > 0) << c.what << json.substr(0, 80);
+    }
+    Ran gap = run({"-m", "3", "--trim-missing"}, "NA\n1\n2\nNA\n3\n4\n5\n6\n");
+    EXPECT_EQ(gap.status, 2);
+    EXPECT_EQ(gap.err, "velmora: <stdin>:4: missing value 'NA' between values (--trim-missing drops only those before "
+                       "the first value and after the last)\n");
+    Ran table = run({"-m", "3", "--trim-missing"}, "NA\n" + values);
+    EXPECT_NE(table.out.find("\nmissing values dropped: 1 at the start, 0 at the end\n"), std::string::npos) << table.out;
+}
+
+/* R's write.table: a header one name short, over row names; and a radius
+ * list that reads as a decimal comma runs, with a warning. */
+TEST(Cli, RowNamesAndDecimalCommas)
+{
+    std::vector<double> x = normalseries(41, 50);
+    std::string table = "\"x\" \"y\"\n";
+    for (size_t i = 0; i < x.size(); i++)
+        table.append("\"").append(std::to_string(i + 1)).append("\" ").append(shortest(x[i])).append(" 1\n");
+    Ran got = run({"-f", "csv", "-m", "2", "-c", "x"}, table);
+    ASSERT_EQ(got.status, 0) << got.err;
+    Ran want = run({"-f", "csv", "-m", "2"}, lines(x));
+    auto rows = csv(got.out), base = csv(want.out);
+    ASSERT_EQ(rows.size(), base.size());
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].end() - 1),
+              std::vector<std::string>(base[1].begin(), base[1].end() - 1))
+        << "the column named x, not the row names";
+    EXPECT_EQ(rows[1].back(), "x");
+    struct Comma {
+        std::vector<std::string> args;
+        std::string warning;
+    } commas[] = {
+        {{"-s", "1,5"}, "velmora: -s 1,5 runs two tests, at 1 and 5; for one at 1.5, write a decimal point\n"},
+        {{"--eps", "0,25"}, "velmora: --eps 0,25 runs two tests, at 0 and 25; for one at 0.25, write a decimal point\n"},
+        {{"-s", "1,1.5"}, ""},
+        {{"-s", "1,5,2"}, ""},
+    };
+    for (const Comma &c : commas) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-m", "2", "-f", "csv", "-"});
+        Ran r = run(args, lines(x));
+        EXPECT_EQ(r.status, 0);
+        /* the warning, then what the radii make of the points */
+        bool warned = r.err.find("write a decimal point") != std::string::npos;
+        EXPECT_EQ(warned ? r.err.substr(0, r.err.find('\n') + 1) : "", c.warning);
+        EXPECT_EQ(csv(r.out).size(), 2u + std::count(c.args[1].begin(), c.args[1].end(), ',')) << "a test per radius";
     }
 }

@@ -5,7 +5,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,26 @@
 #include "threadcount.h"
 
 namespace {
+
+/* A start line for threads, of a mutex and a condition variable: the
+ * std::latch of GCC 12's library loses wakes where there is no futex
+ * (its atomic wait on Windows) and hangs. */
+class startline {
+  public:
+    explicit startline(std::ptrdiff_t count) : left_(count) {}
+    void arrive_and_wait()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (--left_ == 0)
+            all_.notify_all();
+        all_.wait(hold, [this] { return left_ == 0; });
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable all_;
+    std::ptrdiff_t left_;
+};
 
 struct Job {
     std::vector<double> x;
@@ -102,7 +123,7 @@ TEST(Concurrent, SeparateWorkspacesGiveTheSingleCallNumbers)
 
     std::size_t crew = settings.size(), count = jobs.size();
     std::vector<std::vector<Result>> got(crew, std::vector<Result>(2 * count));
-    std::latch start(static_cast<std::ptrdiff_t>(crew));
+    startline start(static_cast<std::ptrdiff_t>(crew));
     std::vector<std::thread> threads;
     for (std::size_t s = 0; s < crew; s++) {
         threads.emplace_back([&, s] {
@@ -208,7 +229,7 @@ TEST(Concurrent, KeptThreadsOfTwoWorkspaces)
     }
     EXPECT_TRUE(threadsfallto(before));
     std::vector<std::vector<Result>> got(2, std::vector<Result>(40));
-    std::latch start(2);
+    startline start(2);
     std::vector<std::thread> callers;
     for (int c = 0; c < 2; c++)
         callers.emplace_back([&, c] {

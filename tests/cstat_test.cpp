@@ -34,7 +34,9 @@ TEST(Ipow, RepeatedMultiplicationNotPow)
     for (const Case &c : cases) {
         double x = c.i / 997.0;
         EXPECT_EQ(ipow(x, c.n), c.want) << c.i << "/997 ^ " << c.n;
+#if defined(__GLIBC__) /* the cases tell glibc's pow from ipow; another library's pow may multiply too */
         EXPECT_NE(std::pow(x, c.n), c.want) << c.i << "/997 ^ " << c.n << ": pow would pass too";
+#endif
     }
 }
 

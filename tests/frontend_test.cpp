@@ -332,3 +332,38 @@ TEST(Frontend, OneRadiusKind)
         EXPECT_EQ(kind, *c.message ? radiuskind::range : c.want) << c.message;
     }
 }
+
+/* The missing values at the ends, which a trim drops: never one between
+ * two values; the refusal names the trim only where it helps. */
+TEST(Frontend, MissingEnds)
+{
+    const double n_ = NAN, inf = HUGE_VAL;
+    struct Case {
+        std::vector<double> x;
+        std::int64_t lead, trail;
+    } cases[] = {
+        {{1, 2, 3}, 0, 0},          {{n_, n_, 1, n_, 2, n_}, 2, 1}, {{n_, n_, n_}, 3, 0},
+        {{}, 0, 0},                 {{inf, 1, n_}, 0, 1},           {{1, n_, n_, 2}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        std::int64_t lead = -1, trail = -1;
+        missingends(c.x.data(), static_cast<std::int64_t>(c.x.size()), &lead, &trail);
+        EXPECT_EQ(lead, c.lead);
+        EXPECT_EQ(trail, c.trail);
+    }
+    argnames trim = names;
+    trim.trimexample = "missing = \"trim\"";
+    std::vector<double> x = normalseries(3, 40), inside = x;
+    x[0] = x[39] = n_;
+    inside[7] = n_;
+    bdsreport r;
+    std::string error;
+    EXPECT_EQ(bdsreportrun(x.data(), 40, request(2, radiuskind::sd, {1.5}), trim, &r, &error), bdsoutcome::refused);
+    EXPECT_EQ(error, "x[1] is NaN; the test needs finite values (2 of 40 are not); missing = \"trim\" drops the "
+                     "missing values before the first value and after the last");
+    EXPECT_EQ(bdsreportrun(inside.data(), 40, request(2, radiuskind::sd, {1.5}), trim, &r, &error),
+              bdsoutcome::refused);
+    EXPECT_EQ(error, "x[8] is NaN; the test needs finite values (1 of 40 are not)");
+    EXPECT_EQ(bdsreportrun(x.data(), 40, request(2, radiuskind::sd, {1.5}), names, &r, &error), bdsoutcome::refused);
+    EXPECT_EQ(error, "x[1] is NaN; the test needs finite values (2 of 40 are not)");
+}

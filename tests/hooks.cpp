@@ -3,6 +3,7 @@
 #include "hooks.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "../corr/band.h"
@@ -17,10 +18,10 @@ int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std:
     dim1sums sums;
     dim1run(&d, &sums);
     int words = rowwords(n, i);
-    makerow(&d, i, 0, words, row);
+    makerow(&d, i, 0, words, row, nullptr);
     std::vector<std::uint16_t> next(static_cast<std::size_t>(words));
     for (int k = 1; k < m; k++) {
-        makerow(&d, i + k, 0, words, next.data());
+        makerow(&d, i + k, 0, words, next.data(), nullptr);
         for (int u = 0; u < words; u++)
             row[u] &= next[static_cast<std::size_t>(u)];
     }
@@ -38,4 +39,16 @@ std::string rowdiffers(const double *x, int n, double eps, int i, int m, const s
                    std::to_string(i) + "," + std::to_string(j) + "): bit " + std::to_string(!want);
     }
     return "";
+}
+
+void setvariable(const char *name, const char *value)
+{
+#if defined(_WIN32)
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
 }

@@ -41,4 +41,8 @@ inline fkcsettings shape(int rows, int words, std::int64_t perthread, int thread
     return s;
 }
 
+/* Sets the environment variable name to value (null: removes it), for
+ * the C library's getenv on every platform, Windows' included. */
+void setvariable(const char *name, const char *value);
+
 #endif

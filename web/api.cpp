@@ -82,8 +82,11 @@ pageoutcome run(page *p, const request &q)
         return REFUSED;
     p->total.store(static_cast<int>(requestcalls(rq)));
     std::vector<double> x;
-    if (!parseseries(std::string_view(q.series, static_cast<std::size_t>(q.length)), SeriesInput{q.source, q.column, "column"},
-                     &x, error))
+    std::string label;
+    SeriesInput in{q.source, q.column};
+    in.option = "column";
+    in.lists = false;
+    if (!parseseries(std::string_view(q.series, static_cast<std::size_t>(q.length)), in, &x, error, &label))
         return REFUSED;
     bdsreport res;
     bdsoutcome outcome;
@@ -102,7 +105,7 @@ pageoutcome run(page *p, const request &q)
     default:
         break;
     }
-    Report r = reportof(q.source, res, pagenames);
+    Report r = reportof(q.source, label, res, pagenames);
     p->text[JSON] = written(r, Format::json);
     p->text[CSV] = written(r, Format::csv);
     /* the table's last line, the short-series note, goes with the notes

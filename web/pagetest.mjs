@@ -64,34 +64,18 @@ function native(file, q) {
     return execFileSync(program, [...args, file], {cwd: site, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
 }
 
-/* How many doubles lie between a and b. */
-function ulps(a, b) {
-    const f = new Float64Array([a, b]), i = new BigInt64Array(f.buffer);
-    const d = i[0] - i[1];
-    return Number(d < 0n ? -d : d);
-}
-
 function compare(mine, theirs, what) {
     const a = JSON.parse(mine), b = JSON.parse(theirs);
     check(a.n === b.n && a.max_dim === b.max_dim && a.points === b.points, what + ': n, max_dim, points');
     check(a.results.length === b.results.length, what + ': rows');
-    let worst = 0;
     a.results.forEach((row, i) => {
-        for (const k in b.results[i]) {
-            if (k === 'p_value') {
-                worst = Math.max(worst, ulps(row[k], b.results[i][k]));
-            } else {
-                check(Object.is(row[k], b.results[i][k]), what + ': row ' + i + ' ' + k + ' ' + row[k] + ' vs ' +
-                      b.results[i][k]);
-            }
-        }
+        for (const k in b.results[i])
+            check(Object.is(row[k], b.results[i][k]), what + ': row ' + i + ' ' + k + ' ' + row[k] + ' vs ' +
+                  b.results[i][k]);
         check(Object.keys(row).join() === Object.keys(b.results[i]).join(), what + ': the fields of row ' + i);
     });
-    check(worst <= 2, what + ': p-values ' + worst + ' units in the last place apart');
-    /* the text too, p-values aside: the shortest decimals are written alike */
-    const strip = t => t.replace(/"p_value": [^,]*/g, '');
-    check(strip(mine) === strip(theirs), what + ': the json text');
-    return worst;
+    /* the text too: the shortest decimals are written alike */
+    check(mine === theirs, what + ': the json text');
 }
 
 function link(file, q) {
@@ -123,8 +107,8 @@ async function mode(browser, isolated) {
             const mine = await tab.until(REPORT + ' || ' + MESSAGE);
             const threaded = await tab.eval("document.getElementById('mode').textContent");
             check(threaded.startsWith(isolated ? 'Runs with up to' : 'Runs on one thread'), what + ': ' + threaded);
-            const worst = compare(mine, native(c.file, c.q), what);
-            console.log('ok   ' + what + ' (p-values within ' + worst + ' ulp)');
+            compare(mine, native(c.file, c.q), what);
+            console.log('ok   ' + what);
         }
 
         const tab = await browser.open(base + link('missing.csv', {}));
@@ -157,7 +141,7 @@ async function mode(browser, isolated) {
         const percent = await browser.open(base + link('100%.csv', {max_dim: 3}));
         await percent.until(REPORT + ' || ' + MESSAGE);
         const title = await percent.eval("document.getElementById('table').textContent.split('\\n')[0]");
-        check(title.startsWith('BDS test of 100%.csv: n = 300'), name + ' a file whose name has %: ' + title);
+        check(title.startsWith('BDS test of 100%.csv, column value: n = 300'), name + ' a file whose name has %: ' + title);
         console.log('ok   ' + name + ' hostile links and files');
 
         const long = await browser.open(base + link('seeded.csv', {max_dim: 10, permutations: 10000000}));
@@ -191,8 +175,8 @@ async function fromfile(browser) {
                    "document.getElementById('radii').value = '0.2,0.4';" +
                    "document.getElementById('run').click()");
     const mine = await tab.until(REPORT + ' || ' + MESSAGE);
-    const worst = compare(mine, native('seeded.csv', {max_dim: 6, eps_range: '0.2,0.4'}), 'file://');
-    console.log('ok   file:// pasted series (p-values within ' + worst + ' ulp)');
+    compare(mine, native('seeded.csv', {max_dim: 6, eps_range: '0.2,0.4'}), 'file://');
+    console.log('ok   file:// pasted series');
 }
 
 const browser = new Browser(chromium);

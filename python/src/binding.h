@@ -46,13 +46,22 @@ bdsrequest request(double maxdim, const std::string &kind, const std::vector<dou
 bool signalled(void *);
 
 /* Raises MemoryError with the core's message for a run of rq on n values
- * whose memory could not be had. */
+ * whose memory could not be had, */
 [[noreturn]] void memoryerror(std::int64_t n, const bdsrequest &rq);
+/* and for a run of a panel */
+[[noreturn]] void memoryerror(const std::vector<panelseries> &panel, const bdsrequest &rq);
 
 /* The report as a dict: the plan's fields (n, max_dim, points, kind,
- * given, eps, permutations, seed, short_series, note), then per radius
+ * given, eps, permutations, seed, short_series, trimmed, note), then per radius
  * 1-D arrays and per radius and m arrays of one row per radius. */
 py::dict reportdict(const bdsreport &r, const argnames &names);
+
+/* A panel's reports as one dict: size (the series), the request's fields
+ * (max_dim, kind, given, permutations, seed), arrays of one entry per
+ * series (n, points, lead, trail, short_series) and a list of notes, and
+ * the report's arrays with a first axis of one row per series (per radius
+ * (size, radii); per radius and m (size, radii, max_dim - 1)). */
+py::dict panelsdict(const std::vector<bdsreport> &r, const argnames &names);
 
 /* The limits, defaults and spellings of the core, as the module's
  * constants. */

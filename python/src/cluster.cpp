@@ -28,10 +28,11 @@ const Radiusnames PACKAGE = packagenames();
 const argnames NAMES = pythonnames(PACKAGE);
 
 Plan plan(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
-          double permutations, double seed, const Radiusnames &radius)
+          double permutations, double seed, const Radiusnames &radius, bool trim)
 {
     std::vector<double> x = values(series);
     bdsrequest rq = request(maxdim, kind, given, permutations, seed);
+    rq.trim = trim;
     Plan p{{}, radius};
     std::string error;
     bdsoutcome outcome = bdsoutcome::refused;
@@ -134,6 +135,8 @@ py::dict fromcounts(const Plan &p, const std::vector<Sums> &sums, const std::vec
 void addcluster(py::module_ &mod)
 {
     py::class_<Plan>(mod, "Plan", "A run's checks and radii without the run.")
+        .def_property_readonly("lead", [](const Plan &p) { return p.plan.lead; })
+        .def_property_readonly("trail", [](const Plan &p) { return p.plan.trail; })
         .def_property_readonly("n", [](const Plan &p) { return p.plan.n; })
         .def_property_readonly("max_dim", [](const Plan &p) { return p.plan.M; })
         .def_property_readonly("points", [](const Plan &p) { return p.plan.N; })
@@ -147,9 +150,9 @@ void addcluster(py::module_ &mod)
             "ranges(N, parts) -> [(r0, r1), ...]: the rows [0, N) of the pair triangle cut into at\n"
             "most `parts` ranges that hold about the same number of pairs.");
     mod.def("plan", &plan, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
-            py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(),
-            "plan(x, max_dim, kind, given, permutations, seed, names) -> Plan\n\n"
-            "run's checks and radii without the run.  ValueError and MemoryError as run;\n"
+            py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(), py::arg("trim") = false,
+            "plan(x, max_dim, kind, given, permutations, seed, names, trim) -> Plan\n\n"
+            "run's checks and radii without the run, of x[lead ... lead + n - 1] with trim.  ValueError and MemoryError as run;\n"
             "a Ctrl-C while the radii are chosen raises KeyboardInterrupt.");
     mod.def("rowcounts", &rowcounts, py::arg("x"), py::arg("max_dim"), py::arg("eps"), py::arg("r0"),
             py::arg("r1"), py::arg("threads") = 0,

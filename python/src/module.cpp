@@ -48,7 +48,7 @@ std::vector<double> values(const Series &x)
 argnames pythonnames(const Radiusnames &radius)
 {
     return argnames{"x", 0, "max_dim", {radius[0].c_str(), radius[1].c_str(), radius[2].c_str(), radius[3].c_str()},
-                    "permutations", "seed", "permutations=999"};
+                    "permutations", "seed", "permutations=999", "missing=\"trim\""};
 }
 
 const char *kindname(radiuskind kind)
@@ -83,10 +83,23 @@ bool signalled(void *)
     return PyErr_CheckSignals() != 0;
 }
 
+/* How a Python user asks for one thread. */
+static const char *const ONETHREAD = "VELMORA_THREADS=1";
+
+[[noreturn]] static void memoryerror(const std::string &message)
+{
+    PyErr_SetString(PyExc_MemoryError, message.c_str());
+    throw py::error_already_set();
+}
+
 void memoryerror(std::int64_t n, const bdsrequest &rq)
 {
-    PyErr_SetString(PyExc_MemoryError, nomemory(n, rq, "VELMORA_THREADS=1").c_str());
-    throw py::error_already_set();
+    memoryerror(nomemory(n, rq, ONETHREAD));
+}
+
+void memoryerror(const std::vector<panelseries> &panel, const bdsrequest &rq)
+{
+    memoryerror(nomemory(panel, rq, ONETHREAD));
 }
 
 py::dict reportdict(const bdsreport &r, const argnames &names)
@@ -102,6 +115,7 @@ py::dict reportdict(const bdsreport &r, const argnames &names)
     d["permutations"] = r.permutations;
     d["seed"] = r.seed;
     d["short_series"] = r.shortseries;
+    d["trimmed"] = py::make_tuple(r.lead, r.trail);
     d["note"] = r.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none());
     d["c1"] = column(r.c1);
     d["k"] = column(r.k);
@@ -111,6 +125,66 @@ py::dict reportdict(const bdsreport &r, const argnames &names)
     d["raw_stat"] = table(r.rawstat, R);
     d["std_err"] = table(r.stderror, R);
     d["perm_pvalue"] = r.perm.empty() ? py::object(py::none()) : py::object(table(r.perm, R));
+    return d;
+}
+
+namespace {
+
+/* One value of each report, as an array of one entry per series. */
+template <typename T, typename F> py::array_t<T> each(const std::vector<bdsreport> &r, F field)
+{
+    py::array_t<T> a(r.size());
+    for (std::size_t s = 0; s < r.size(); s++)
+        a.mutable_data()[s] = static_cast<T>(field(r[s]));
+    return a;
+}
+
+/* A field of every report (the same length in each), one row per
+ * series, each row shaped as `inner`. */
+py::array_t<double> stack(const std::vector<bdsreport> &r, std::vector<double> bdsreport::*field,
+                          std::vector<py::ssize_t> inner)
+{
+    inner.insert(inner.begin(), static_cast<py::ssize_t>(r.size()));
+    py::array_t<double> a(inner);
+    double *at = a.mutable_data();
+    for (const bdsreport &one : r)
+        at = std::copy((one.*field).begin(), (one.*field).end(), at);
+    return a;
+}
+
+} // namespace
+
+py::dict panelsdict(const std::vector<bdsreport> &r, const argnames &names)
+{
+    py::dict d;
+    d["size"] = r.size();
+    if (r.empty())
+        return d;
+    const bdsreport &first = r[0];
+    py::ssize_t R = static_cast<py::ssize_t>(first.eps.size()), cells = first.M - 1;
+    d["max_dim"] = first.M;
+    d["kind"] = kindname(first.kind);
+    d["given"] = column(first.given);
+    d["permutations"] = first.permutations;
+    d["seed"] = first.seed;
+    d["n"] = each<std::int64_t>(r, [](const bdsreport &v) { return v.n; });
+    d["points"] = each<std::int64_t>(r, [](const bdsreport &v) { return v.N; });
+    d["lead"] = each<std::int64_t>(r, [](const bdsreport &v) { return v.lead; });
+    d["trail"] = each<std::int64_t>(r, [](const bdsreport &v) { return v.trail; });
+    d["short_series"] = each<bool>(r, [](const bdsreport &v) { return v.shortseries; });
+    py::list notes;
+    for (const bdsreport &v : r)
+        notes.append(v.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none()));
+    d["note"] = notes;
+    using Field = std::pair<const char *, std::vector<double> bdsreport::*>;
+    for (auto [key, field] : {Field{"eps", &bdsreport::eps}, Field{"c1", &bdsreport::c1}, Field{"k", &bdsreport::k}})
+        d[key] = stack(r, field, {R});
+    for (auto [key, field] : {Field{"cm", &bdsreport::cm}, Field{"stat", &bdsreport::stat},
+                              Field{"pvalue", &bdsreport::pvalue}, Field{"raw_stat", &bdsreport::rawstat},
+                              Field{"std_err", &bdsreport::stderror}})
+        d[key] = stack(r, field, {R, cells});
+    d["perm_pvalue"] =
+        first.perm.empty() ? py::object(py::none()) : py::object(stack(r, &bdsreport::perm, {R, cells}));
     return d;
 }
 

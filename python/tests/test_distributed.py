@@ -79,6 +79,8 @@ CASES = [
     ("no close pairs", np.arange(50.0), 3, dict(eps=0.0)),
     ("share of pairs", RNG.integers(0, 9, 200), 3, dict(eps_pairs=[0.3, 0.7])),
     ("fraction of range", RNG.standard_normal(150), 4, dict(eps_range=0.2)),
+    ("missing at the ends, trimmed", np.r_[np.nan, RNG.standard_normal(120), np.nan, np.nan], 3,
+     dict(missing="trim", permutations=9)),
 ]
 
 
@@ -86,6 +88,16 @@ CASES = [
 @pytest.mark.parametrize("name,x,m,kw", CASES, ids=[c[0] for c in CASES])
 def test_same_bits_as_one_machine(client, name, x, m, kw, tasks):
     assert same(vd.bds_test(x, m, client=client, tasks=tasks, **kw), velmora.bds_test(x, m, **kw))
+
+
+def test_fits_and_trim_recorded_as_one_machine(client):
+    class Fit:
+        std_resid = RNG.standard_normal(200)
+
+    got, want = vd.bds_test(Fit(), 3, client=client), velmora.bds_test(Fit(), 3)
+    assert same(got, want) and got.transform == want.transform == "log(std_resid**2)"
+    x = np.r_[np.nan, RNG.standard_normal(100)]
+    assert vd.bds_test(x, 3, client=client, missing="trim").trimmed == (1, 0)
 
 
 def test_current_client_and_default_tasks(client):

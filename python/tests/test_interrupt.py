@@ -49,7 +49,8 @@ SHARES = "[0.1 + 0.01 * i for i in range(80)]"
     # while the radii are chosen: some 80 seconds of choosing, a second each
     (5_000_000, 2, 0, ", eps_pairs=" + SHARES, "velmora.bds_test"),
     (5_000_000, 2, 0, ", eps_pairs=" + SHARES, "plan"),
-], ids=["permutations", "one-call", "share-of-pairs", "cluster-plan"])
+    ((20_000, 4), 5, 1_000_000, "", "velmora.bds_test"),  # a panel's columns, each between reorderings
+], ids=["permutations", "one-call", "share-of-pairs", "cluster-plan", "panel"])
 def test_ctrl_c_raises_keyboard_interrupt_and_leaves_the_next_call_unchanged(n, m, b, radius, call):
     child = subprocess.Popen([sys.executable, "-c", CHILD.format(n=n, m=m, b=b, radius=radius, call=call)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)

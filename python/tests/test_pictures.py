@@ -166,16 +166,27 @@ def fixture():
     return rows[0].keys(), rows
 
 
+# R's columns of as.data.frame by the names of Python's attributes.
+PYTHONIC = {"statistic": "stat", "p.value": "pvalue", "perm.p.value": "perm_pvalue"}
+
+
+def pythonic(name: str) -> str:
+    return PYTHONIC.get(name, name.replace(".", "_"))
+
+
 def test_frame_is_the_r_long_table():
     pd = pytest.importorskip("pandas")
     names, rows = fixture()
     got = velmora.bds_test(sunspots(), 4, eps_sd=[1, 1.5], permutations=19, seed=3).to_frame()
     assert isinstance(got, pd.DataFrame)
-    assert list(got.columns) == list(names)
+    assert list(got.columns) == [pythonic(n) for n in names]
+    assert list(got.columns) == ["eps", "eps_sd", "m", "stat", "pvalue", "perm_pvalue", "c1", "cm", "k",
+                                 "raw_stat", "std_err", "eps_kind", "eps_given"]
+    kind = [n for n in names if pythonic(n) == "eps_kind"][0]
     assert list(got["m"]) == [int(r["m"]) for r in rows]
-    assert list(got["eps.kind"]) == [r["eps.kind"] for r in rows]
-    for name in names - {"m", "eps.kind"}:
-        assert samebits(got[name].to_numpy(), [float.fromhex(r[name]) for r in rows]), name
+    assert list(got["eps_kind"]) == [r[kind] for r in rows]
+    for name in set(names) - {"m", kind}:
+        assert samebits(got[pythonic(name)].to_numpy(), [float.fromhex(r[name]) for r in rows]), name
 
 
 @pytest.mark.parametrize("make, kind", [
@@ -186,10 +197,10 @@ def test_frame_without_permutations_or_multiples(make, kind):
     pytest.importorskip("pandas")
     r = make()
     got = r.to_frame()
-    assert "perm.p.value" not in got.columns
-    assert got["eps_sd"].isna().all() and set(got["eps.kind"]) == {kind}
-    assert samebits(got["statistic"].to_numpy(), np.atleast_2d(r.stat).reshape(-1))
-    assert samebits(got["eps.given"].to_numpy(), np.repeat(np.atleast_1d(r.eps_given), r.max_dim - 1))
+    assert "perm_pvalue" not in got.columns
+    assert got["eps_sd"].isna().all() and set(got["eps_kind"]) == {kind}
+    assert samebits(got["stat"].to_numpy(), np.atleast_2d(r.stat).reshape(-1))
+    assert samebits(got["eps_given"].to_numpy(), np.repeat(np.atleast_1d(r.eps_given), r.max_dim - 1))
     assert samebits(got["cm"].to_numpy(), np.atleast_2d(r.cm).reshape(-1))
 
 

@@ -1,5 +1,5 @@
-"""What velmora shares with the command-line program beyond W: the version
-and the permutation p-values of one seed."""
+"""What velmora shares with the command-line program beyond W: the version,
+the permutation p-values of one seed, and the names."""
 from __future__ import annotations
 
 import os
@@ -27,7 +27,7 @@ def test_permutation_pvalues(program):
     x = np.random.default_rng(30).standard_normal(150)
     rows = program.csv(x, "-m", "4", "-s", "1,1.5", "-p", "40", "--seed", "7")
     test = velmora.bds_test(x, 4, eps_sd=[1.0, 1.5], permutations=40, seed=7)
-    assert samebits(test.perm_pvalue.reshape(-1), [r["perm_p_value"] for r in rows])
+    assert samebits(test.perm_pvalue.reshape(-1), [r["perm_pvalue"] for r in rows])
     assert samebits(test.stat.reshape(-1), [r["stat"] for r in rows])
     other = velmora.bds_test(x, 4, eps_sd=[1.0, 1.5], permutations=40, seed=8)
     assert samebits(other.stat, test.stat) and not samebits(other.perm_pvalue, test.perm_pvalue)
@@ -53,3 +53,23 @@ def test_kernel_sets_are_the_programs(program, value, named):
     assert warnings == ("1" if warned else "0")
     assert note.startswith(f"VELMORA_KERNELS={(value or '').strip()} names no kernel set (portable") == warned
     assert version.stderr == (f"velmora: warning: {note}\n" if warned else "")
+
+
+def test_one_set_of_names(program):
+    """The program's csv and json fields, the frame's columns and the
+    result's attributes: the same names, each column the same numbers."""
+    pd = pytest.importorskip("pandas")
+    x = np.random.default_rng(31).standard_normal(120)
+    rows = program.csv(x, "-m", "3", "-p", "9")
+    result = velmora.bds_test(x, 3, permutations=9)
+    frame = result.to_frame()
+    assert isinstance(frame, pd.DataFrame)
+    shared = ["eps", "eps_sd", "m", "stat", "pvalue", "perm_pvalue", "c1", "cm", "k", "raw_stat", "std_err"]
+    assert list(rows[0]) == shared + ["eps_pairs", "eps_range", "series"]
+    assert list(frame.columns) == shared + ["eps_kind", "eps_given"]
+    for name in shared:
+        assert samebits(frame[name].to_numpy(), [r[name] for r in rows]), name
+        if name != "m":
+            assert hasattr(result, name), name
+    json = program.run("-f", "json", "-m", "3", "-p", "9", str(program.tmp / "series.txt"))
+    assert all(f'"{name}": ' in json for name in shared + ["series", "n", "max_dim", "points"])

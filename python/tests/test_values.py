@@ -74,7 +74,7 @@ def test_program_and_oracle(program, name, x, max_dim, kind, r):
     assert [row["m"] for row in rows] == list(range(2, max_dim + 1))
     stat, pvalue = call(x, max_dim, kind, r)
     assert samebits(np.atleast_1d(stat), [row["stat"] for row in rows])
-    assert samebits(np.atleast_1d(pvalue), [row["p_value"] for row in rows])
+    assert samebits(np.atleast_1d(pvalue), [row["pvalue"] for row in rows])
     eps = rows[0]["eps"]
     test = velmora.bds_test(x, max_dim, **({"eps": r} if kind == "eps" else {"eps_sd": r}))
     assert samebits(test.eps, eps)
@@ -278,10 +278,10 @@ DOCFACTS = [
     (r"--seed S +seed of the reorderings \(default (\d+)", "DEFAULT_SEED"),
     (r"bds_test\(x, max_dim=(\d+)", "DEFAULT_MAX_DIM"),
     (r"bds\(x, m = (\d+)", "DEFAULT_MAX_DIM"),
-    (r"distance=(\d+(?:\.\d+)?)\)", "DEFAULT_SD"),
+    (r"distance=(\d+(?:\.\d+)?)[,)]", "DEFAULT_SD"),
     (r"eps_sd = (\d+(?:\.\d+)?), eps_pairs", "DEFAULT_SD"),
-    (r"permutations=0, seed=(\d+)\)", "DEFAULT_SEED"),
-    (r"permutations = 0, seed = (\d+)\)", "DEFAULT_SEED"),
+    (r"permutations=0, seed=(\d+)[,)]", "DEFAULT_SEED"),
+    (r"permutations = 0, seed = (\d+)[,)]", "DEFAULT_SEED"),
     (r"B from 0 to ([\d,]+)", "MAX_PERMUTATIONS"),
     (r"seed from 0 to ([\d,]+)", "MAX_SEED"),
 ]

@@ -13,6 +13,7 @@ from typing import Any, NamedTuple, Optional
 import numpy as np
 
 from . import _core
+from ._fits import HINT
 
 REAL = "biuf"  # numpy kinds converted to float64: bool, signed, unsigned, float
 
@@ -60,7 +61,8 @@ def _floats(a: np.ndarray, name: str) -> np.ndarray:
             continue
         # a Decimal is a real number though not a numbers.Real
         if not isinstance(v, (numbers.Real, Decimal)):
-            raise TypeError(f"{name} must hold real numbers; {name}[{i}] is {type(v).__name__} {_shown(v)}")
+            raise TypeError(f"{name} must hold real numbers; {name}[{i}] is {type(v).__name__} {_shown(v)}"
+                            + _hint(name))
         try:
             flat[i] = float(v)
         except OverflowError:
@@ -84,8 +86,14 @@ def _numeric(value: Any, name: str) -> np.ndarray:
     if a.dtype.kind == "O":
         return _floats(a, name)
     if a.dtype.kind not in REAL:
-        raise TypeError(f"{name} must be real numbers, not {a.dtype} values")
+        raise TypeError(f"{name} must be real numbers, not {a.dtype} values" + _hint(name))
     return a
+
+
+def _hint(name: str) -> str:
+    """The series' refusals of what is not numbers say how a fit is
+    tested."""
+    return f"; {HINT}" if name == "x" else ""
 
 
 def series(x: Any) -> np.ndarray:
@@ -95,8 +103,40 @@ def series(x: Any) -> np.ndarray:
     if a.ndim == 0:
         raise ValueError("x must be a 1-D array-like, not a single number")
     if a.ndim > 2 or (a.ndim == 2 and min(a.shape) != 1):
-        raise ValueError(f"x must be 1-D (or 2-D with one row or one column), not of shape {a.shape}")
+        more = "; bds_test tests each column of a 2-D array" if a.ndim == 2 else ""
+        raise ValueError(f"x must be 1-D (or 2-D with one row or one column), not of shape {a.shape}{more}")
     return np.ascontiguousarray(a.reshape(-1), dtype=np.float64)
+
+
+class Column(NamedTuple):
+    """One series of a call: its label (None for a series without a name),
+    its name in messages, and its values."""
+    label: Any
+    name: str
+    values: Any
+
+
+def _isframe(x: Any) -> bool:
+    t = type(x)
+    return t.__module__.partition(".")[0] == "pandas" and hasattr(x, "columns") and getattr(x, "ndim", 0) == 2
+
+
+def columns(x: Any) -> tuple[list[Column], bool]:
+    """The series of x and whether x is a panel: each column of a
+    DataFrame with more than one, or of a 2-D array with more than one row
+    and more than one column; else the one series x (a Series or
+    one-column DataFrame labelled by its name)."""
+    if _isframe(x):
+        if x.shape[1] == 1:
+            return [Column(x.columns[0], "x", x.iloc[:, 0])], False
+        return [Column(c, f"x[{_shown(c)}]", x.iloc[:, k]) for k, c in enumerate(x.columns)], True
+    if type(x).__module__.partition(".")[0] == "pandas" and getattr(x, "ndim", 0) == 1:
+        return [Column(getattr(x, "name", None), "x", x)], False
+    a = _numeric(x, "x")
+    if a.ndim == 2 and min(a.shape) > 1:
+        rows = np.ascontiguousarray(a.T, dtype=np.float64)  # each column's values together
+        return [Column(k, f"x[:, {k}]", rows[k]) for k in range(a.shape[1])], True
+    return [Column(None, "x", a)], False
 
 
 def integer(value: Any, name: str) -> int:
@@ -148,9 +188,9 @@ def choice(given: dict[str, Optional[Any]]) -> tuple[str, Any, str]:
     return kind, _core.DEFAULT_SD if value is None else value, name
 
 
-class Arguments(NamedTuple):
-    """bds_test's arguments, read and checked in the order of its messages."""
-    values: np.ndarray
+class Request(NamedTuple):
+    """bds_test's arguments but the series, read and checked in the order
+    of its messages."""
     max_dim: int
     kind: str
     given: list[float]
@@ -159,12 +199,27 @@ class Arguments(NamedTuple):
     seed: int
 
 
-def testarguments(x: Any, max_dim: Any, radius: tuple[Any, Any, Any, Any], permutations: Any,
-                  seed: Any) -> Arguments:
-    """The arguments of a bds_test: the series, max_dim, the one radius of
-    (eps, eps_sd, eps_pairs, eps_range) given, permutations and seed."""
-    values = series(x)
+def request(max_dim: Any, radius: tuple[Any, Any, Any, Any], permutations: Any, seed: Any) -> Request:
+    """max_dim, the one radius of (eps, eps_sd, eps_pairs, eps_range)
+    given, permutations and seed."""
     m = integer(max_dim, "max_dim")
     kind, value, name = choice(dict(zip(NAMES, radius)))
     given, rows = radii(value, name)
-    return Arguments(values, m, kind, given, rows, integer(permutations, "permutations"), integer(seed, "seed"))
+    return Request(m, kind, given, rows, integer(permutations, "permutations"), integer(seed, "seed"))
+
+
+def testarguments(x: Any, max_dim: Any, radius: tuple[Any, Any, Any, Any], permutations: Any,
+                  seed: Any) -> tuple[np.ndarray, Request]:
+    """The arguments of a bds_test of one series, read and checked in the
+    order of its messages: the series, then the rest as request reads
+    them."""
+    values = series(x)
+    return values, request(max_dim, radius, permutations, seed)
+
+
+def trim(missing: Any) -> bool:
+    """Whether missing asks for the missing values at the ends to be
+    dropped: "trim", or "refuse" (the default)."""
+    if isinstance(missing, str) and missing in ("refuse", "trim"):
+        return missing == "trim"
+    raise ValueError(f"missing must be 'refuse' or 'trim', not {_shown(missing)}")

@@ -1,5 +1,5 @@
 """Types of velmora._core, the extension that runs the front-end core."""
-from typing import Literal, Optional, Sequence, TypedDict
+from typing import Any, Literal, Optional, Sequence, TypedDict
 
 import numpy as np
 import numpy.typing as npt
@@ -42,6 +42,7 @@ class Report(TypedDict):
     permutations: int
     seed: int
     short_series: bool
+    trimmed: tuple[int, int]
     note: Optional[str]
     c1: npt.NDArray[np.float64]
     k: npt.NDArray[np.float64]
@@ -55,6 +56,10 @@ class Report(TypedDict):
 class Plan:
     """A run's checks and radii without the run."""
 
+    @property
+    def lead(self) -> int: ...
+    @property
+    def trail(self) -> int: ...
     @property
     def n(self) -> int: ...
     @property
@@ -84,7 +89,19 @@ def run(
     permutations: float,
     seed: float,
     names: Sequence[str] = ...,
+    trim: bool = False,
 ) -> Report: ...
+def panel(
+    columns: Sequence[npt.ArrayLike],
+    labels: Sequence[str],
+    max_dim: float,
+    kind: Kind,
+    given: Sequence[float],
+    permutations: float,
+    seed: float,
+    names: Sequence[str] = ...,
+    trim: bool = False,
+) -> dict[str, Any]: ...
 def plan(
     x: npt.ArrayLike,
     max_dim: float,
@@ -93,6 +110,7 @@ def plan(
     permutations: float,
     seed: float,
     names: Sequence[str] = ...,
+    trim: bool = False,
 ) -> Plan: ...
 def ranges(N: int, parts: int) -> list[tuple[int, int]]: ...
 def rowcounts(x: npt.ArrayLike, max_dim: float, eps: float, r0: int, r1: int, threads: int = 0) -> list[int]: ...

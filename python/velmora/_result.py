@@ -2,7 +2,7 @@
 from the core's report."""
 
 from dataclasses import dataclass
-from typing import Any, Mapping, Optional, Union
+from typing import Any, List, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -59,6 +59,21 @@ class BdsResult:
         reject too often at this size.
     note : str or None
         The line that says so, which the repr ends with; None otherwise.
+    series : object or None
+        The series' name where it has one: a pandas Series' name, the
+        column of a DataFrame or the index of a 2-D array's column.
+    transform : str or None
+        What was tested of a fitted model: ``'resid'``, ``'std_resid'`` or
+        ``'log(std_resid**2)'``; None for a series as given.
+    burn_in : int
+        The fit's start-up values (``loglikelihood_burn``) dropped from
+        the start of its residuals.
+    trimmed : tuple of int
+        The missing values dropped from the start and from the end
+        (``missing="trim"``).
+
+    The repr says what was tested (series, transform, values dropped) on
+    its second line when any of these says something.
     """
 
     stat: np.ndarray
@@ -80,29 +95,17 @@ class BdsResult:
     std_err: Optional[np.ndarray] = None
     short_series: bool = False
     note: Optional[str] = None
+    series: Any = None
+    transform: Optional[str] = None
+    burn_in: int = 0
+    trimmed: Tuple[int, int] = (0, 0)
 
     def __repr__(self) -> str:
         head = f"BdsResult(n={self.n}, max_dim={self.max_dim}, points={self.points}"
         if self.perm_pvalue is not None:
             head += f", permutations={self.permutations}, seed={self.seed}"
-        header, form = GIVEN.get(self.eps_kind, (None, ""))
-        given = None if header is None or self.eps_given is None else np.atleast_1d(self.eps_given)
-        width = max([6, len(header or "")] + [len(format(g, form)) for g in ([] if given is None else given)])
-        lines = [head + ")", f"{'eps':>12}" + (f"  {header:>{width}}" if given is not None else "")
-                 + f"  {'m':>3}  {'stat':>10}  {'pvalue':>10}" + (f"  {'perm':>10}" if self.perm_pvalue is not None else "")]
-        eps = np.atleast_1d(self.eps)
-        stat, pvalue = np.atleast_2d(self.stat), np.atleast_2d(self.pvalue)
-        perm = None if self.perm_pvalue is None else np.atleast_2d(self.perm_pvalue)
-        for e in range(len(eps)):
-            for m in range(2, self.max_dim + 1):
-                first = m == 2
-                line = f"{eps[e]:>12.6g}" if first else " " * 12
-                if given is not None:
-                    line += f"  {format(given[e], form) if first else '':>{width}}"
-                line += f"  {m:>3}  {stat[e, m - 2]:>10.4f}  {pvalue[e, m - 2]:>10.4g}"
-                if perm is not None:
-                    line += f"  {perm[e, m - 2]:>10.4g}"
-                lines.append(line)
+        said = tested(self, self.series is not None)
+        lines = [head + ")"] + ([f"tested: {said}"] if said else []) + table([self])
         if self.note:
             lines.append(self.note)
         return "\n".join(lines)
@@ -127,14 +130,63 @@ class BdsResult:
         return plot(self, ax, kind=kind, level=level)
 
     def to_frame(self) -> Any:
-        """The pandas DataFrame of R's ``as.data.frame`` for the same test
-        (``pip install 'velmora[frame]'``): one row per radius and m, with
-        R's columns eps, eps_sd, m, statistic, p.value, perm.p.value (with
-        permutations), c1, cm, k, raw.stat, std.err, eps.kind and
-        eps.given.  ImportError when pandas is not installed."""
+        """The pandas DataFrame of the test (``pip install 'velmora[frame]'``):
+        one row per radius and m, with the columns eps, eps_sd, m, stat,
+        pvalue, perm_pvalue (with permutations), c1, cm, k, raw_stat,
+        std_err, eps_kind and eps_given, named as the attributes are (R's
+        ``as.data.frame`` has the same table in R's dotted names).
+        ImportError when pandas is not installed."""
         from ._frame import frame
 
         return frame(self)
+
+
+def tested(r: BdsResult, named: bool) -> str:
+    """What was tested, as the repr says it: the series (when named), the
+    part of a fit, the values dropped; "" when it was a series as given."""
+    parts = []
+    if named:
+        parts.append(f"series {r.series!r}")
+    if r.transform:
+        parts.append(f"{r.transform} of the fit")
+    if r.burn_in:
+        parts.append(f"{r.burn_in} start-up value{'s' if r.burn_in != 1 else ''} of the fit dropped")
+    if any(r.trimmed):
+        parts.append(f"missing values dropped: {r.trimmed[0]} at the start, {r.trimmed[1]} at the end")
+    return "; ".join(parts)
+
+
+def table(results: Sequence[BdsResult], labels: Optional[Sequence[str]] = None) -> List[str]:
+    """The lines of the table of one or more results of one request, a row
+    per radius and m; with labels, each result's rows headed by its label
+    and its n."""
+    first = results[0]
+    header, form = GIVEN.get(first.eps_kind, (None, ""))
+    given = None if header is None or first.eps_given is None else np.atleast_1d(first.eps_given)
+    width = max([6, len(header or "")] + [len(format(g, form)) for g in ([] if given is None else given)])
+    perms = first.perm_pvalue is not None
+    left = max([6] + [len(t) for t in labels]) if labels is not None else 0
+    head = (f"{'series':<{left}}  {'n':>8}  " if labels is not None else "") + f"{'eps':>12}"
+    lines = [head + (f"  {header:>{width}}" if given is not None else "")
+             + f"  {'m':>3}  {'stat':>10}  {'pvalue':>10}" + (f"  {'perm':>10}" if perms else "")]
+    for s, r in enumerate(results):
+        eps = np.atleast_1d(r.eps)
+        stat, pvalue = np.atleast_2d(r.stat), np.atleast_2d(r.pvalue)
+        perm = None if r.perm_pvalue is None else np.atleast_2d(r.perm_pvalue)
+        for e in range(len(eps)):
+            for m in range(2, r.max_dim + 1):
+                start = m == 2
+                line = ""
+                if labels is not None:
+                    line = f"{labels[s]:<{left}}  {r.n:>8}  " if start and e == 0 else " " * (left + 12)
+                line += f"{eps[e]:>12.6g}" if start else " " * 12
+                if given is not None:
+                    line += f"  {format(given[e], form) if start else '':>{width}}"
+                line += f"  {m:>3}  {stat[e, m - 2]:>10.4f}  {pvalue[e, m - 2]:>10.4g}"
+                if perm is not None:
+                    line += f"  {perm[e, m - 2]:>10.4g}"
+                lines.append(line)
+    return lines
 
 
 def _frozen(a: np.ndarray) -> np.ndarray:
@@ -142,9 +194,10 @@ def _frozen(a: np.ndarray) -> np.ndarray:
     return a
 
 
-def fromreport(report: Mapping[str, Any], rows: bool) -> BdsResult:
+def fromreport(report: Mapping[str, Any], rows: bool, **tested: Any) -> BdsResult:
     """A BdsResult from a report of the core (velmora._core.run's dict):
-    with rows, one row per radius; otherwise the only radius' row."""
+    with rows, one row per radius; otherwise the only radius' row; tested:
+    series, transform and burn_in, as BdsResult records them."""
 
     def shaped(a: Any) -> Any:
         if a is None:
@@ -163,4 +216,38 @@ def fromreport(report: Mapping[str, Any], rows: bool) -> BdsResult:
                      cm=shaped(report["cm"]), k=shaped(report["k"]), permutations=int(report["permutations"]),
                      seed=int(report["seed"]), eps_kind=kind, eps_given=given,
                      raw_stat=shaped(report["raw_stat"]), std_err=shaped(report["std_err"]),
-                     short_series=bool(report["short_series"]), note=report["note"])
+                     short_series=bool(report["short_series"]), note=report["note"],
+                     trimmed=tuple(int(v) for v in report["trimmed"]), **tested)
+
+
+
+# A panel's report: the arrays of one entry per radius, and those of one
+# per radius and m, each with a first axis of one row per series.
+RADII = ("eps", "c1", "k")
+CELLS = ("cm", "stat", "pvalue", "raw_stat", "std_err", "perm_pvalue")
+
+
+def fromstack(stack: Mapping[str, Any], rows: bool, tested: Sequence[Mapping[str, Any]]) -> List[BdsResult]:
+    """The BdsResult of each series of a panel's report (velmora._core.panel's
+    dict of arrays with a row per series), as fromreport makes them; tested:
+    each series' series, transform and burn_in."""
+    size = int(stack["size"])
+    if size == 0:
+        return []
+    kind = str(stack["kind"])
+    given = np.asarray(stack["given"], dtype=np.float64)
+    # one radius: its floats and its rows of cells; else each series' rows
+    per = {k: _frozen(stack[k]) if rows else stack[k][:, 0].tolist() for k in RADII}
+    cells = {k: None if stack[k] is None else _frozen(stack[k] if rows else stack[k][:, 0])
+             for k in CELLS}
+    given = _frozen(given) if rows else float(given[0])
+    n, points = stack["n"].tolist(), stack["points"].tolist()
+    lead, trail, short = stack["lead"].tolist(), stack["trail"].tolist(), stack["short_series"].tolist()
+    at = lambda a, s: None if a is None else a[s]  # noqa: E731
+    return [BdsResult(stat=cells["stat"][s], pvalue=cells["pvalue"][s], perm_pvalue=at(cells["perm_pvalue"], s),
+                      eps=per["eps"][s], eps_sd=given if kind == "sd" else None, max_dim=int(stack["max_dim"]),
+                      n=n[s], points=points[s], c1=per["c1"][s], cm=cells["cm"][s], k=per["k"][s],
+                      permutations=int(stack["permutations"]), seed=int(stack["seed"]), eps_kind=kind,
+                      eps_given=given, raw_stat=cells["raw_stat"][s], std_err=cells["std_err"][s],
+                      short_series=short[s], note=stack["note"][s], trimmed=(lead[s], trail[s]), **tested[s])
+            for s in range(size)]

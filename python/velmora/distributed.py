@@ -35,7 +35,7 @@ except ImportError as e:  # pragma: no cover - only without Dask
                       "(Debian: apt-get install --no-install-recommends python3-distributed;"
                       " pip: distributed)") from e
 
-from . import _checks, _core
+from . import _checks, _core, _fits
 from ._result import BdsResult, fromreport
 
 __all__ = ["bds_test"]
@@ -46,16 +46,17 @@ CANCELLED = (concurrent.futures.CancelledError, asyncio.CancelledError)
 
 
 def bds_test(x: Any, max_dim: int = 5, *, eps: Any = None, eps_sd: Any = None, eps_pairs: Any = None,
-             eps_range: Any = None, permutations: int = 0, seed: int = 1,
-             client: Optional["distributed.Client"] = None, tasks: Optional[int] = None,
-             retries: int = 2) -> BdsResult:
+             eps_range: Any = None, permutations: int = 0, seed: int = 1, missing: str = "refuse",
+             log_squared: bool = True, client: Optional["distributed.Client"] = None,
+             tasks: Optional[int] = None, retries: int = 2) -> BdsResult:
     """velmora.bds_test on the workers of a Dask cluster.
 
     Parameters
     ----------
-    x, max_dim, eps, eps_sd, eps_pairs, eps_range, permutations, seed
-        As for `velmora.bds_test`, with the same refusals and the same
-        result, bit for bit.
+    x, max_dim, eps, eps_sd, eps_pairs, eps_range, permutations, seed, missing, log_squared
+        As for `velmora.bds_test` of one series or fit (a panel is tested
+        by velmora.bds_test, on one machine), with the same refusals and
+        the same result, bit for bit.
     client : distributed.Client, optional
         The cluster's client; by default the current one
         (``distributed.get_client()``).
@@ -83,12 +84,20 @@ def bds_test(x: Any, max_dim: int = 5, *, eps: Any = None, eps_sd: Any = None, e
         series died; a keyboard interrupt cancels the run's tasks and
         propagates.  No partial result is ever returned.
     """
-    a = _checks.testarguments(x, max_dim, (eps, eps_sd, eps_pairs, eps_range), permutations, seed)
-    plan = _core.plan(a.values, _checks.number(a.max_dim), a.kind, list(a.given), _checks.number(a.permutations),
-                      _checks.number(a.seed), _checks.NAMES)
+    what = _fits.tested(x, log_squared)
+    columns, panel = _checks.columns(what.data)
+    if panel:
+        raise ValueError("velmora.distributed.bds_test tests one series; velmora.bds_test tests each column "
+                         "of a panel, on one machine")
+    given, a = _checks.testarguments(columns[0].values, max_dim, (eps, eps_sd, eps_pairs, eps_range),
+                                     permutations, seed)
+    plan = _core.plan(given, _checks.number(a.max_dim), a.kind, list(a.given), _checks.number(a.permutations),
+                      _checks.number(a.seed), _checks.NAMES, _checks.trim(missing))
     parts = None if tasks is None else bounded(tasks, "tasks", 1, 2**31 - 1)
     again = bounded(retries, "retries", 0, 100)
-    return fromreport(spread(Run(current(client), again), a.values, plan, parts), a.rows)
+    values = given[plan.lead:plan.lead + plan.n]
+    return fromreport(spread(Run(current(client), again), values, plan, parts), a.rows,
+                      series=columns[0].label, transform=what.transform, burn_in=what.burn_in)
 
 
 def bounded(value: Any, name: str, lo: int, hi: int) -> int:

@@ -1,6 +1,8 @@
-# bds(): R's types and shapes turned into the numbers the compiled core
-# takes; the core holds every limit and message, the radius rules, the
-# statistic and the p-values.
+# bds() and its default method: R's types and shapes turned into the
+# numbers the compiled core takes; the core holds every limit and message,
+# the radius rules, the trim of missing values at the ends, the statistic
+# and the p-values.  The methods for fits and panels (fits.R, panels.R)
+# come here, a panel with all its columns at once (columns()).
 
 # What was given instead of a number, for R's own messages (numbers
 # themselves are the core's to show).
@@ -11,13 +13,23 @@ shown <- function(v) {
   else format(v)
 }
 
-checkseries <- function(x, name) {
+checkseries <- function(x, name, expr) {
+  if (is.object(x) && (is.list(x) || isS4(x)) && !is.data.frame(x))
+    stop(sprintf("bds() has no method for a %s; for a fitted model, test what it leaves: bds(residuals(%s))",
+                 class(x)[1L], if (nchar(expr) > 20L) "fit" else expr), call. = FALSE)
   if (!is.numeric(x))
     stop(sprintf("%s must be a numeric vector or a ts, not %s", name, class(x)[1L]), call. = FALSE)
   d <- dim(x)
   if (!is.null(d) && sum(d > 1L) > 1L)
     stop(sprintf("%s must be one series, not a %s array", name, paste(d, collapse = " x ")), call. = FALSE)
   as.double(x)
+}
+
+# The expression given as x, for the result and the messages; "x" when
+# it is a value spelled out (do.call) rather than an expression.
+exprof <- function(e) {
+  s <- deparse(e, width.cutoff = 500L, nlines = 2L)
+  if (length(s) != 1L || nchar(s) > 200L) "x" else s
 }
 
 # One number, for the core to judge (NA is no number here).
@@ -67,13 +79,18 @@ choose <- function(radius, kind) {
 }
 
 # The core's message with R's NA, which the core takes for one more NaN,
-# named as R names it: the value of the series or the radius value that
-# the message shows as NaN.
-sayna <- function(msg, x, radius) {
+# named as R names it: the value of a series (named labels[j] in the
+# message) or the radius value that the message shows as NaN.
+sayna <- function(msg, series, labels, radius) {
   isna <- function(v) is.na(v) && !is.nan(v)
-  at <- regmatches(msg, regexec("^x\\[([0-9]+)\\] is NaN;", msg))[[1L]]
-  if (length(at) && isna(x[as.integer(at[2L])]))
-    return(sub(" is NaN;", " is NA;", msg, fixed = TRUE))
+  for (j in seq_along(labels)) {
+    if (!startsWith(msg, paste0(labels[j], "[")))
+      next
+    rest <- substring(msg, nchar(labels[j]) + 1L)
+    at <- regmatches(rest, regexec("^\\[([0-9]+)\\] is NaN;", rest))[[1L]]
+    if (length(at) && isna(series[[j]][as.numeric(at[2L])]))
+      return(paste0(labels[j], sub(" is NaN;", " is NA;", rest, fixed = TRUE)))
+  }
   facts <- corefacts()
   lead <- paste0(facts$radiusnames[facts$kinds == radius$kind], " nan ")
   if (startsWith(msg, lead) && isna(radius$given[is.na(radius$given)][1L]))
@@ -92,49 +109,111 @@ radiuslabels <- function(eps) {
   labels
 }
 
-bds <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
-                permutations = 0, seed = 1) {
-  here <- sys.call()
-  kernelsnote()
-  name <- deparse1(substitute(x))
-  v <- checkseries(x, "x")
-  radius <- list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs, eps_range = eps_range)
-  kind <- .Call(C_radiuskind, given(radius))
-  radius <- choose(radius, kind)
-  r <- tryCatch(.Call(C_bds, v, checknumber(m, "m"), radius$kind, radius$given,
-                      checknumber(permutations, "permutations"), checknumber(seed, "seed")),
-                error = function(e) {
-                  e$message <- sayna(conditionMessage(e), v, radius)
-                  e$call <- here # the handler's frames are not the caller's business
-                  stop(e)
-                })
-  m <- as.integer(m)
+# Many series for bds.default to test at once, in one run of the core:
+# cols (plain double vectors, checked), labels (each one's name in
+# messages and in the result's data.name), series (their names), the
+# transform that made them and the user's call.
+columns <- function(cols, labels, series, transform, call) {
+  structure(list(cols = cols, labels = labels, series = series, transform = transform, call = call),
+            class = "velmora_columns")
+}
+
+# A count from the core, an integer as R's lengths are where it fits.
+count <- function(v) if (v <= .Machine$integer.max) as.integer(v) else v
+
+# The result of bds.default for one series: r, the core's report; given,
+# the call's checked arguments; seed, as given.
+resultof <- function(r, given, seed, name, series, transform) {
+  m <- as.integer(given$m)
+  permutations <- as.integer(given$permutations)
   labels <- list(eps = radiuslabels(r$eps), m = as.character(2:m))
   square <- function(a) {
     dimnames(a) <- labels
     a
   }
   byradius <- function(a) stats::setNames(a, labels$eps)
+  n <- count(r$n)
+  radius <- given$radius
   structure(list(
     statistic = square(r$w),
     p.value = square(r$p),
     perm.p.value = if (!is.null(r$perm)) square(r$perm),
     eps = r$eps,
-    eps_sd = if (radius$kind == "sd") radius$given,
+    eps.sd = if (radius$kind == "sd") radius$given,
     eps.kind = radius$kind,
     eps.given = radius$given,
     m = m,
-    n = length(v),
-    points = length(v) - m + 1L,
+    n = n,
+    points = n - m + 1L,
     c1 = byradius(r$c1),
     cm = square(r$cm),
     k = byradius(r$k),
     raw.stat = square(r$raw),
     std.err = square(r$se),
-    permutations = as.integer(permutations),
+    permutations = permutations,
     seed = seed,
     short.series = r$shortseries,
     note = r$note,
-    data.name = name
+    method = if (permutations > 0) sprintf("BDS test, %d permutations", permutations) else "BDS test",
+    data.name = name,
+    series = series,
+    transform = transform,
+    trimmed = c(start = count(r$lead), end = count(r$trail))
   ), class = "velmora_bds")
+}
+
+bds <- function(x, ...) UseMethod("bds")
+
+bds.default <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, eps_range = NULL,
+                        permutations = 0, seed = 1, missing = c("refuse", "trim"), ...) {
+  here <- sys.call()
+  here[[1L]] <- quote(bds) # the user's call, not the method's name
+  kernelsnote()
+  name <- exprof(substitute(x))
+  nodots(...)
+  missing <- match.arg(missing)
+  p <- if (inherits(x, "velmora_columns")) x
+       else columns(list(checkseries(x, "x", name)), "x", name, "none", here)
+  radius <- list(eps = eps, eps_sd = if (!missing(eps_sd)) eps_sd, eps_pairs = eps_pairs, eps_range = eps_range)
+  kind <- .Call(C_radiuskind, given(radius))
+  radius <- choose(radius, kind)
+  given <- list(m = checknumber(m, "m"), radius = radius, permutations = checknumber(permutations, "permutations"))
+  r <- tryCatch(.Call(C_bds, p$cols, p$labels, given$m, radius$kind, radius$given, given$permutations,
+                      checknumber(seed, "seed"), missing == "trim"),
+                error = function(e) {
+                  e$message <- sayna(conditionMessage(e), p$cols, p$labels, radius)
+                  e$call <- p$call # the handler's frames are not the caller's business
+                  stop(e)
+                })
+  if (!inherits(x, "velmora_columns"))
+    return(resultof(r[[1L]], given, seed, name, name, "none"))
+  lapply(seq_along(r), function(j) resultof(r[[j]], given, seed, p$labels[j], p$series[j], p$transform))
+}
+
+# Arguments that no method of bds() takes are refused, not dropped.
+nodots <- function(...) {
+  if (...length() == 0L)
+    return(invisible())
+  given <- names(list(...))
+  named <- if (is.null(given)) character(0) else given[nzchar(given)]
+  stop(if (length(named)) sprintf("bds() has no argument %s", paste(named, collapse = ", "))
+       else sprintf("bds() takes one series, x, and its arguments by name; %d more given", ...length()),
+       call. = FALSE)
+}
+
+# The test of v, a series that a method made of what it was given, said of
+# label where bds.default says x: in the result (data.name), and in every
+# refusal, under the user's call.  series is the name of the series, and
+# transform what was made of it.
+labelled <- function(v, label, series, transform, call, ...) {
+  call[[1L]] <- quote(bds)
+  r <- tryCatch(bds.default(v, ...), error = function(e) {
+    e$message <- sub("^x(?=[[ ])", label, conditionMessage(e), perl = TRUE)
+    e$call <- call
+    stop(e)
+  })
+  r$data.name <- label
+  r$series <- series
+  r$transform <- transform
+  r
 }

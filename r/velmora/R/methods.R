@@ -6,7 +6,7 @@ rowsof <- function(x) {
   flat <- function(a) as.vector(t(a))
   d <- data.frame(
     eps = rep(x$eps, each = D),
-    eps_sd = rep(if (is.null(x$eps_sd)) NA_real_ else x$eps_sd, each = D),
+    eps.sd = rep(if (is.null(x$eps.sd)) NA_real_ else x$eps.sd, each = D),
     m = rep(2:x$m, times = R),
     statistic = flat(x$statistic),
     p.value = flat(x$p.value)
@@ -27,13 +27,21 @@ rowsof <- function(x) {
 # header and format, as the program has them (%.4g: 0.125, 0.001, 1e-05).
 givencolumn <- list(sd = c("eps/sd", "%.4g"), pairs = c("pairs", "%.4g"), range = c("eps/range", "%.4g"))
 
-heading <- function(x) {
-  cat(sprintf("BDS test of %s: n = %d, M = %d, N = %d points%s\n\n", x$data.name, x$n, x$m, x$points,
-              if (x$permutations > 0) sprintf(", %d permutations", x$permutations) else ""))
+# How many missing values missing = "trim" dropped, "" when none.
+trimmednote <- function(x) {
+  if (is.null(x$trimmed) || !sum(x$trimmed)) ""
+  else sprintf("missing values dropped: %d at the start, %d at the end", x$trimmed[["start"]], x$trimmed[["end"]])
 }
 
-print.velmora_bds <- function(x, ...) {
-  heading(x)
+heading <- function(x) {
+  cat(sprintf("BDS test of %s: n = %d%s, M = %d, N = %d points%s\n\n", x$data.name, x$n,
+              if (nzchar(trimmednote(x))) sprintf(" (%s)", trimmednote(x)) else "", x$m,
+              x$points, if (x$permutations > 0) sprintf(", %d permutations", x$permutations) else ""))
+}
+
+# The printed table: its header, its rows (one per radius and m), and
+# which rows open a radius.
+tablelines <- function(x) {
   d <- rowsof(x)
   given <- givencolumn[[x$eps.kind]]
   perm <- !is.null(x$perm.p.value)
@@ -49,8 +57,14 @@ print.velmora_bds <- function(x, ...) {
     line <- paste0(line, sprintf("  %10s", sprintf("%.4g", d$perm.p.value)))
   top <- paste0(sprintf("%12s", "eps"), if (!is.null(given)) paste0("  ", formatC(given[1L], width = width)),
                 sprintf("  %3s  %10s  %10s", "m", "W", "p-value"), if (perm) sprintf("  %10s", "perm p"))
-  gap <- ifelse(first & seq_along(first) > 1L, "\n", "")
-  cat(top, paste0(gap, line), sep = "\n")
+  list(top = top, rows = line, first = first)
+}
+
+print.velmora_bds <- function(x, ...) {
+  heading(x)
+  t <- tablelines(x)
+  gap <- ifelse(t$first & seq_along(t$first) > 1L, "\n", "")
+  cat(t$top, paste0(gap, t$rows), sep = "\n")
   if (!is.null(x$note))
     cat(x$note, "\n", sep = "")
   invisible(x)

@@ -1,6 +1,7 @@
-/* The package's native routines: C_bds, one run of the front-end core
- * (stat/frontend.h), which holds every limit and message, the radius
- * rules, the statistic and the p-values; C_radiuskind, the core's rule of
+/* The package's native routines: C_bds, the run of one series or of a
+ * panel of them by the front-end core (stat/frontend.h), which holds every
+ * limit and message, the radius rules, the trim of missing values at the
+ * ends, the statistic and the p-values; C_radiuskind, the core's rule of
  * one radius argument; C_facts, the core's limits, defaults and names.
  *
  * R's errors jump over C++ frames, so no R error is raised while a C++
@@ -21,13 +22,20 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "stat/frontend.h"
 
 namespace {
 
-const argnames NAMES{"x", 1, "m", {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]},
-                     "permutations", "seed", "permutations = 999"};
+const argnames NAMES{"x",
+                     1,
+                     "m",
+                     {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]},
+                     "permutations",
+                     "seed",
+                     "permutations = 999",
+                     "missing = \"trim\""};
 
 /* A message for R, kept in a plain buffer that outlives the C++ frames. */
 struct Why {
@@ -35,20 +43,22 @@ struct Why {
     void set(const std::string &s) { std::snprintf(text, sizeof text, "%s", s.c_str()); }
 };
 
-/* The arguments as the R side hands them over. */
+/* The arguments as the R side hands them over: the series (a list of
+ * double vectors) and their names in messages (a character vector). */
 struct Args {
-    const double *x;
-    R_xlen_t n;
+    SEXP series, labels;
     double maxdim;
     int kind;
     const double *given;
     int radii;
     double permutations, seed;
+    bool trim;
 };
 
 bdsrequest requestof(const Args &a)
 {
     bdsrequest rq;
+    rq.trim = a.trim;
     rq.maxdim = a.maxdim;
     rq.kind = static_cast<radiuskind>(a.kind);
     rq.given.assign(a.given, a.given + a.radii);
@@ -108,6 +118,7 @@ bool interrupted(void *asked)
 struct Out {
     double *eps, *c1, *k;
     double *cm, *w, *p, *raw, *se, *perm;
+    double *lead, *trail, *n;
     int *shortseries;
 };
 
@@ -129,25 +140,67 @@ void copy(const bdsreport &r, const Out &out)
                 out.perm[to] = r.perm[from];
         }
     }
+    *out.lead = static_cast<double>(r.lead);
+    *out.trail = static_cast<double>(r.trail);
+    *out.n = static_cast<double>(r.n);
     *out.shortseries = r.shortseries;
 }
 
-/* The run into *out: done, or refused with the reason in *why, or stopped
- * by the user's interrupt or by the error in asked. */
-bdsoutcome run(const Args &a, const Out &out, Why *why, Asked *asked)
+/* Where the report of a series goes: the list that alloc() made for it. */
+Out outof(SEXP res)
 {
+    auto at = [res](int i) { return REAL(VECTOR_ELT(res, i)); };
+    Out out;
+    out.eps = at(0);
+    out.c1 = at(1);
+    out.k = at(2);
+    out.cm = at(3);
+    out.w = at(4);
+    out.p = at(5);
+    out.raw = at(6);
+    out.se = at(7);
+    out.perm = VECTOR_ELT(res, 8) == R_NilValue ? nullptr : at(8);
+    out.shortseries = LOGICAL(VECTOR_ELT(res, 9));
+    out.lead = at(11);
+    out.trail = at(12);
+    out.n = at(13);
+    return out;
+}
+
+/* The run of every series into its list of results: done, or refused
+ * with the reason in *why (the first refused series, by its label), or
+ * stopped by the user's interrupt or by the error in asked.  One series
+ * is one run; a panel's series are spread over the threads by the core. */
+bdsoutcome run(const Args &a, SEXP results, Why *why, Asked *asked)
+{
+    R_xlen_t count = XLENGTH(a.series);
+    std::vector<panelseries> panel;
     try {
-        bdsreport r;
+        for (R_xlen_t i = 0; i < count; i++) {
+            SEXP v = VECTOR_ELT(a.series, i);
+            panel.push_back({REAL(v), static_cast<std::int64_t>(XLENGTH(v)), CHAR(STRING_ELT(a.labels, i))});
+        }
+        std::vector<bdsreport> r(1);
         std::string error;
-        bdsoutcome outcome = watchedrun(a.x, a.n, requestof(a), NAMES, &r, &error, interrupted, asked);
+        std::size_t which = 0;
+        bdsoutcome outcome;
+        if (count == 1) {
+            argnames named = NAMES;
+            named.series = panel[0].name.c_str();
+            outcome = watchedrun(panel[0].x, panel[0].n, requestof(a), named, &r[0], &error, interrupted, asked);
+        } else {
+            outcome = watchedpanel(panel, requestof(a), NAMES, &r, &error, &which, interrupted, asked);
+        }
         if (outcome == bdsoutcome::done)
-            copy(r, out);
+            for (R_xlen_t i = 0; i < count; i++)
+                copy(r[i], outof(VECTOR_ELT(results, i)));
         if (outcome == bdsoutcome::refused)
             why->set(error);
         return outcome;
     } catch (const std::bad_alloc &) {
         try {
-            why->set(nomemory(a.n, requestof(a), "VELMORA_THREADS=1"));
+            why->set(static_cast<R_xlen_t>(panel.size()) == count ? nomemory(panel, requestof(a), "VELMORA_THREADS=1")
+                                                                   : "not enough memory");
         } catch (const std::bad_alloc &) {
             why->set("not enough memory");
         }
@@ -164,28 +217,65 @@ SEXP element(SEXP list, int i, const char *name, SEXP v)
     return v;
 }
 
-double *reals(SEXP list, int i, const char *name, int rows, int cols)
+void reals(SEXP list, int i, const char *name, int rows, int cols)
 {
     SEXP v = element(list, i, name, cols ? Rf_allocMatrix(REALSXP, rows, cols) : Rf_allocVector(REALSXP, rows));
     std::memset(REAL(v), 0, sizeof(double) * rows * (cols ? cols : 1));
-    return REAL(v);
+}
+
+/* One series' results, zeroed, for the run to fill: eps, c1, k, cm, w,
+ * p, raw, se, perm (NULL without permutations), shortseries, note (NULL),
+ * lead, trail and n. */
+SEXP alloc(const Args &a)
+{
+    int R = a.radii, D = static_cast<int>(a.maxdim) - 1;
+    const char *fields[] = {"eps", "c1", "k", "cm", "w", "p", "raw", "se", "perm", "shortseries", "note",
+                            "lead", "trail", "n"};
+    const int FIELDS = sizeof fields / sizeof fields[0];
+    SEXP res = PROTECT(Rf_allocVector(VECSXP, FIELDS));
+    Rf_setAttrib(res, R_NamesSymbol, Rf_allocVector(STRSXP, FIELDS));
+    for (int i = 0; i < FIELDS; i++)
+        SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), i, Rf_mkChar(fields[i]));
+    for (int i = 0; i < 3; i++)
+        reals(res, i, fields[i], R, 0);
+    for (int i = 3; i < 8; i++)
+        reals(res, i, fields[i], R, D);
+    if (a.permutations > 0)
+        reals(res, 8, "perm", R, D);
+    /* a vector of its own: Rf_ScalarLogical gives R's shared constants */
+    LOGICAL(element(res, 9, "shortseries", Rf_allocVector(LGLSXP, 1)))[0] = FALSE;
+    for (int i = 11; i < FIELDS; i++)
+        reals(res, i, fields[i], 1, 0);
+    UNPROTECT(1);
+    return res;
 }
 
 } // namespace
 
-/* x: the series (double); m: the largest dimension (double); kind: "eps",
- * "sd", "pairs" or "range"; given: its values (double); permutations and
- * seed (double), as given.  A list of eps, c1, k, cm, w, p, raw, se, perm
- * (NULL without permutations), shortseries and note (NULL unless a short
- * series); an R error with the core's message when refused. */
-extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, SEXP seed)
+/* series: a list of one or more series (double vectors); labels: their
+ * names in the core's messages; m: the largest dimension (double); kind:
+ * "eps", "sd", "pairs" or "range"; given: its values (double);
+ * permutations and seed (double), as given; trim: whether the missing
+ * values at the ends are dropped.  A list with, for each series, a list
+ * of eps, c1, k, cm, w, p, raw, se, perm (NULL without permutations),
+ * shortseries, note (NULL unless a short series), and lead, trail (the
+ * values dropped at each end) and n (those kept); an R error with the
+ * core's message when refused. */
+extern "C" SEXP C_bds(SEXP series, SEXP labels, SEXP m, SEXP kind, SEXP given, SEXP permutations, SEXP seed,
+                      SEXP trim)
 {
-    if (TYPEOF(x) != REALSXP || TYPEOF(given) != REALSXP || TYPEOF(kind) != STRSXP || Rf_length(kind) != 1 ||
+    bool lists = TYPEOF(series) == VECSXP && XLENGTH(series) > 0 && TYPEOF(labels) == STRSXP &&
+                 XLENGTH(labels) == XLENGTH(series);
+    for (R_xlen_t i = 0; lists && i < XLENGTH(series); i++)
+        lists = TYPEOF(VECTOR_ELT(series, i)) == REALSXP;
+    if (!lists || TYPEOF(given) != REALSXP || TYPEOF(kind) != STRSXP || Rf_length(kind) != 1 ||
         TYPEOF(m) != REALSXP || TYPEOF(permutations) != REALSXP || TYPEOF(seed) != REALSXP ||
-        Rf_length(m) != 1 || Rf_length(permutations) != 1 || Rf_length(seed) != 1 || XLENGTH(given) > INT_MAX)
-        Rf_error("C_bds: x, m, given, permutations and seed must be doubles, kind one string");
-    Args a{REAL(x), XLENGTH(x), REAL(m)[0], -1, REAL(given), static_cast<int>(XLENGTH(given)), REAL(permutations)[0],
-           REAL(seed)[0]};
+        TYPEOF(trim) != LGLSXP || Rf_length(m) != 1 || Rf_length(permutations) != 1 || Rf_length(seed) != 1 ||
+        Rf_length(trim) != 1 || XLENGTH(given) > INT_MAX)
+        Rf_error("C_bds: series must be a list of doubles with as many labels, m, given, permutations and seed "
+                 "doubles, kind one string, trim one logical");
+    Args a{series, labels, REAL(m)[0], -1, REAL(given), static_cast<int>(XLENGTH(given)), REAL(permutations)[0],
+           REAL(seed)[0], LOGICAL(trim)[0] == TRUE};
     const char *k = CHAR(STRING_ELT(kind, 0));
     for (int i = 0; i < 4; i++)
         if (std::strcmp(k, KINDNAMES[i]) == 0)
@@ -196,27 +286,12 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, 
     if (!checked(a, &why))
         Rf_error("%s", why.text);
 
-    int R = a.radii, D = static_cast<int>(a.maxdim) - 1;
-    const int FIELDS = 11;
-    SEXP res = PROTECT(Rf_allocVector(VECSXP, FIELDS));
-    Rf_setAttrib(res, R_NamesSymbol, Rf_allocVector(STRSXP, FIELDS));
-    Out out;
-    out.eps = reals(res, 0, "eps", R, 0);
-    out.c1 = reals(res, 1, "c1", R, 0);
-    out.k = reals(res, 2, "k", R, 0);
-    out.cm = reals(res, 3, "cm", R, D);
-    out.w = reals(res, 4, "w", R, D);
-    out.p = reals(res, 5, "p", R, D);
-    out.raw = reals(res, 6, "raw", R, D);
-    out.se = reals(res, 7, "se", R, D);
-    out.perm = a.permutations > 0 ? reals(res, 8, "perm", R, D) : nullptr;
-    SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), 8, Rf_mkChar("perm"));
-    /* a vector of its own: Rf_ScalarLogical gives R's shared constants */
-    out.shortseries = LOGICAL(element(res, 9, "shortseries", Rf_allocVector(LGLSXP, 1)));
-    *out.shortseries = FALSE;
-    SET_STRING_ELT(Rf_getAttrib(res, R_NamesSymbol), 10, Rf_mkChar("note"));
+    R_xlen_t count = XLENGTH(series);
+    SEXP results = PROTECT(Rf_allocVector(VECSXP, count));
+    for (R_xlen_t i = 0; i < count; i++)
+        SET_VECTOR_ELT(results, i, alloc(a));
     Asked asked;
-    bdsoutcome outcome = run(a, out, &why, &asked);
+    bdsoutcome outcome = run(a, results, &why, &asked);
     SEXP error = PROTECT(asked.error);
     R_ReleaseObject(error);
     if (outcome == bdsoutcome::stopped) {
@@ -229,16 +304,18 @@ extern "C" SEXP C_bds(SEXP x, SEXP m, SEXP kind, SEXP given, SEXP permutations, 
     UNPROTECT(1);
     if (outcome == bdsoutcome::refused)
         Rf_error("%s", why.text);
-    if (*out.shortseries) {
-        Why note;
-        try {
-            note.set(shortseriesnote(NAMES));
-        } catch (const std::bad_alloc &) {
-        }
-        SET_VECTOR_ELT(res, 10, Rf_mkString(note.text));
+    Why note;
+    try {
+        note.set(shortseriesnote(NAMES));
+    } catch (const std::bad_alloc &) {
+    }
+    for (R_xlen_t i = 0; i < count; i++) {
+        SEXP res = VECTOR_ELT(results, i);
+        if (LOGICAL(VECTOR_ELT(res, 9))[0])
+            SET_VECTOR_ELT(res, 10, Rf_mkString(note.text));
     }
     UNPROTECT(1);
-    return res;
+    return results;
 }
 
 /* given: for eps, eps_sd, eps_pairs and eps_range whether it was given
@@ -314,7 +391,7 @@ template <typename F> DL_FUNC routine(F *f)
 }
 
 static const R_CallMethodDef calls[] = {
-    {"C_bds", routine(&C_bds), 6},
+    {"C_bds", routine(&C_bds), 8},
     {"C_radiuskind", routine(&C_radiuskind), 1},
     {"C_facts", routine(&C_facts), 0},
     {nullptr, nullptr, 0},

@@ -1,9 +1,11 @@
 # What bds()'s signature shows of the core's is the core's: its defaults
-# and the names of its radius arguments.
+# and the names of its radius arguments.  Every other method takes them
+# through ... to bds.default.
 
 test_that("the signature shows the core's defaults and names", {
   facts <- corefacts()
-  f <- formals(bds)
+  expect_identical(names(formals(bds)), c("x", "..."))
+  f <- formals(bds.default)
   expect_identical(f$m, facts$defaultmaxdim)
   expect_identical(f$eps_sd, facts$defaultsd)
   expect_identical(f$seed, facts$defaultseed)

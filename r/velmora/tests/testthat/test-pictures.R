@@ -69,6 +69,7 @@ test_that("the lines say how the radius was chosen; ... reaches the graphics; a 
 
 test_that("as.data.frame() is the stored long table", {
   fixture <- read.csv(test_path("fixtures", "frame.csv"), colClasses = "character", check.names = FALSE)
+  names(fixture)[names(fixture) == "eps_sd"] <- "eps.sd" # the numbers are shared; R's name is dotted
   got <- as.data.frame(bds(sunactivity, m = 4, eps_sd = c(1, 1.5), permutations = 19, seed = 3))
   expect_identical(names(got), names(fixture))
   expect_identical(got$m, as.integer(fixture$m))
@@ -77,17 +78,44 @@ test_that("as.data.frame() is the stored long table", {
     expect_identical(got[[name]], as.numeric(fixture[[name]]), label = name)
 })
 
-test_that("tidy() gives broom's columns", {
+# The data frames of tidy() and glance() (tidyrows, glancerow); tidy()
+# and glance() give them as tibbles when tibble is installed.
+astidy <- function(got, want) {
+  if (requireNamespace("tibble", quietly = TRUE)) {
+    expect_s3_class(got, "tbl_df")
+    got <- as.data.frame(got)
+  }
+  expect_identical(got, want)
+}
+
+test_that("tidy() gives broom's columns, eps.sd, perm.p.value and the permutations", {
   skip_if_not_installed("generics")
-  r <- results$permutations()
-  t <- generics::tidy(r)
-  d <- as.data.frame(r)
-  expect_s3_class(t, "data.frame")
-  expect_identical(names(t), c("m", "eps", "statistic", "p.value", "perm.p.value", "method"))
-  expect_identical(t[c("m", "eps", "statistic", "p.value", "perm.p.value")],
-                   d[c("m", "eps", "statistic", "p.value", "perm.p.value")])
-  expect_identical(unique(t$method), "BDS test, 199 permutations")
-  expect_identical(names(generics::tidy(results$one())), c("m", "eps", "statistic", "p.value", "method"))
+  for (r in list(results$permutations(), results$one(), results$sunspots())) {
+    want <- tidyrows(r)
+    expect_identical(class(want), "data.frame")
+    expect_identical(names(want), c("m", "eps", "eps.sd", "statistic", "p.value", "parameter", "perm.p.value",
+                                    "permutations", "method"))
+    d <- as.data.frame(r)
+    expect_identical(want[c("m", "eps", "eps.sd", "statistic", "p.value")], d[c("m", "eps", "eps.sd", "statistic", "p.value")])
+    expect_identical(want$parameter, want$m)
+    expect_identical(want$perm.p.value, if (r$permutations > 0) d$perm.p.value else rep(NA_real_, nrow(d)))
+    expect_identical(unique(want$permutations), r$permutations)
+    expect_identical(unique(want$method), r$method)
+    astidy(generics::tidy(r), want)
+  }
+  expect_identical(results$permutations()$method, "BDS test, 199 permutations")
+  expect_identical(results$one()$method, "BDS test")
+})
+
+test_that("glance() gives one row per test", {
+  skip_if_not_installed("generics")
+  r <- bds(c(NA, noise, NA, NA), m = 3, eps_pairs = c(0.2, 0.4), permutations = 9, seed = 4, missing = "trim")
+  want <- glancerow(r)
+  expect_identical(want, data.frame(data.name = "c(NA, noise, NA, NA)", transform = "none", n = 300L,
+                                    points = 298L, m = 3L, radii = 2L, eps.kind = "pairs", permutations = 9L,
+                                    seed = 4, trimmed.start = 1L, trimmed.end = 2L,
+                                    method = "BDS test, 9 permutations"))
+  astidy(generics::glance(r), want)
 })
 
 test_that("a picture says what it cannot draw", {

@@ -34,7 +34,7 @@ refusals <- list(
   list(quote(bds(complex(real = 1:10))), "x must be a numeric vector or a ts, not complex"),
   list(quote(bds(as.list(1:10))), "x must be a numeric vector or a ts, not list"),
   list(quote(bds(NULL)), "x must be a numeric vector or a ts, not NULL"),
-  list(quote(bds(matrix(1:20, 10, 2))), "x must be one series, not a 10 x 2 array"),
+  list(quote(bds(array(1:24, c(2, 3, 4)))), "x must be one series, not a 2 x 3 x 4 array"),
   list(quote(bds(1:40, permutations = 1.5)), "permutations must be a whole number from 0 to 10000000, not 1.5"),
   list(quote(bds(1:40, permutations = TRUE)), "permutations must be a single number, not TRUE"),
   list(quote(bds(1:40, seed = TRUE)), "seed must be a single number, not TRUE"),

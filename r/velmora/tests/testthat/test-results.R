@@ -13,23 +13,23 @@ test_that("matrices are radius by dimension, named, for every m", {
     expect_length(r$eps, 3L)
     expect_length(r$c1, 3L)
     expect_length(r$k, 3L)
-    expect_identical(r$eps_sd, c(0.5, 1, 2))
+    expect_identical(r$eps.sd, c(0.5, 1, 2))
     expect_null(r$perm.p.value)
     expect_identical(r$n, 309L)
     expect_identical(r$points, 309L - m + 1L)
     d <- as.data.frame(r)
     expect_identical(nrow(d), 3L * (m - 1L))
-    expect_identical(names(d), c("eps", "eps_sd", "m", "statistic", "p.value", "c1", "cm", "k", "raw.stat",
+    expect_identical(names(d), c("eps", "eps.sd", "m", "statistic", "p.value", "c1", "cm", "k", "raw.stat",
                                  "std.err", "eps.kind", "eps.given"))
     expect_identical(d$statistic[d$eps == r$eps[2]], unname(r$statistic[2, ]))
   }
 })
 
-test_that("radii in the series' units leave eps_sd out", {
+test_that("radii in the series' units leave eps.sd out", {
   r <- bds(sunactivity, m = 3, eps = c(20, 40))
   expect_identical(r$eps, c(20, 40))
-  expect_null(r$eps_sd)
-  expect_true(all(is.na(as.data.frame(r)$eps_sd)))
+  expect_null(r$eps.sd)
+  expect_true(all(is.na(as.data.frame(r)$eps.sd)))
 })
 
 # name, series, m, argument, given values: seeded series with ties
@@ -60,7 +60,7 @@ for (cs in choices) {
     expect_identical(r$eps, vapply(given, function(v) oracle[[arg]](x, N, v), 0))
     expect_identical(r$eps.kind, unname(c(eps = "eps", eps_sd = "sd", eps_pairs = "pairs", eps_range = "range")[arg]))
     expect_identical(r$eps.given, given)
-    if (arg == "eps_sd") expect_identical(r$eps_sd, given) else expect_null(r$eps_sd)
+    if (arg == "eps_sd") expect_identical(r$eps.sd, given) else expect_null(r$eps.sd)
     # the kind decides the radius alone: the same test as at that radius
     same <- bds(x, m, eps = r$eps)
     for (f in c("statistic", "p.value", "c1", "cm", "k", "raw.stat", "std.err"))

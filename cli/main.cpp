@@ -16,7 +16,7 @@
 #include <io.h>
 #endif
 
-#include "../stat/frontend.h"
+#include "../stat/run.h"
 #include "../stat/shortest.h"
 #include "progress.h"
 #include "failure.h"

@@ -138,7 +138,7 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
     case SEED:
         return numberfield(as, value, &o->rq.seed, error);
     case THREADS:
-        return integer(as, value, 1, 4096, &v, error) && ((o->rq.threads = static_cast<int>(v)), true);
+        return integer(as, value, 1, MAXTHREADS, &v, error) && ((o->rq.threads = static_cast<int>(v)), true);
     case HELP:
         o->action = Options::help;
         return true;
@@ -218,8 +218,7 @@ static bool shortoptions(Parser &p, const std::string &arg, Options *o)
 
 argnames programnames(const char *series)
 {
-    return argnames{series, 1, "--max-dim", {radiusoptions[0], radiusoptions[1], radiusoptions[2], radiusoptions[3]},
-                    "--permutations", "--seed", "-p 999", "--trim-missing"};
+    return frontnames(series, 1, "--max-dim", "--permutations", "--seed", "-p 999", "--trim-missing", radiusoptions);
 }
 
 bool parseoptions(int argc, char **argv, Options *o, std::string *error)

@@ -111,38 +111,26 @@ static std::string fixed(const char *fmt, double d)
  * widest cell. */
 using Cells = std::vector<std::vector<std::string>>;
 
-/* The heading of the column that says how each radius was chosen. */
-static const char *givenheading(radiuskind kind)
-{
-    switch (kind) {
-    case radiuskind::sd:
-        return "eps/sd";
-    case radiuskind::pairs:
-        return "pairs";
-    case radiuskind::range:
-        return "eps/range";
-    default:
-        return "";
-    }
-}
-
 static Cells tablecells(const Report &r, bool chosen)
 {
-    Cells cells{{"eps", givenheading(r.kind), "m", "W", "p-value", "perm p"}};
+    const tablecolumn *c = TABLECOLUMNS;
+    Cells cells{{c[EPSCELL].heading, GIVENHEADINGS[static_cast<int>(r.kind)], c[MCELL].heading, c[WCELL].heading,
+                 c[PCELL].heading, c[PERMCELL].heading}};
     for (size_t i = 0; i < r.rows.size(); i++) {
         const ResultRow &row = r.rows[i];
         bool firstofeps = i == 0 || r.rows[i - 1].eps != row.eps || r.rows[i - 1].m >= row.m;
         if (i > 0 && firstofeps)
             cells.push_back({});
-        cells.push_back({firstofeps ? fixed("%.6g", row.eps) : "",
-                         firstofeps && chosen ? fixed("%.4g", row.given) : "", std::to_string(row.m),
-                         fixed("%.4f", row.stat), fixed("%.4g", row.p), fixed("%.4g", row.permp)});
+        cells.push_back({firstofeps ? fixed(c[EPSCELL].format, row.eps) : "",
+                         firstofeps && chosen ? fixed(c[GIVENCELL].format, row.given) : "", std::to_string(row.m),
+                         fixed(c[WCELL].format, row.stat), fixed(c[PCELL].format, row.p),
+                         fixed(c[PERMCELL].format, row.permp)});
     }
     for (std::vector<std::string> &line : cells) {
         if (!r.permutations && !line.empty())
-            line.erase(line.begin() + 5);
+            line.erase(line.begin() + PERMCELL);
         if (!chosen && !line.empty())
-            line.erase(line.begin() + 1);
+            line.erase(line.begin() + GIVENCELL);
     }
     return cells;
 }
@@ -159,15 +147,17 @@ static void writetable(std::FILE *out, const Report &r)
     std::fprintf(out, "\n");
     bool chosen = r.kind != radiuskind::eps;
     Cells cells = tablecells(r, chosen);
-    std::vector<size_t> width{12, 6, 3, 10, 10, 10};
+    std::vector<size_t> width;
+    for (const tablecolumn &c : TABLECOLUMNS)
+        width.push_back(static_cast<size_t>(c.width));
     if (!chosen)
-        width.erase(width.begin() + 1);
+        width.erase(width.begin() + GIVENCELL);
     for (const std::vector<std::string> &line : cells)
         for (size_t c = 0; c < line.size(); c++)
             width[c] = std::max(width[c], line[c].size());
     for (const std::vector<std::string> &line : cells) {
         for (size_t c = 0; c < line.size(); c++)
-            std::fprintf(out, "%s%*s", c ? "  " : "", static_cast<int>(width[c]), line[c].c_str());
+            std::fprintf(out, "%s%*s", c ? TABLEGAP : "", static_cast<int>(width[c]), line[c].c_str());
         std::fprintf(out, "\n");
     }
     if (!r.note.empty())

@@ -1,8 +1,8 @@
-/* One BDS run as every front end offers it (the program, the Python and
- * the R packages, the cluster path): the limits, defaults and spellings
- * the front ends share, the rules of a request and their messages, the
- * statistic, the p-values and the permutation p-values, and the parts of
- * a run that a cluster spreads over its workers.  A front end reads its
+/* What every front end of a BDS run shares (the program, the Python and
+ * the R packages, the page, the cluster path): the limits, defaults and
+ * spellings, the request and the report, the rules of a request and
+ * their messages.  The plan and the run are in run.h, the parts that a
+ * cluster spreads over its workers in cluster.h.  A front end reads its
  * arguments in its own conventions (types, shapes, the names it gives
  * them) and hands the numbers over as they were given; what it shows
  * comes back in one report.  What a language must also write in its own
@@ -33,7 +33,25 @@ struct argnames {
     /* how a user drops the missing values at the ends ("--trim-missing");
      * null where a front end offers no way */
     const char *trimexample = nullptr;
+    /* the front end's own name for the NaN v in its messages, when it has
+     * one (R's "NA"); null, or null returned: the core's ("NaN" in a
+     * series, "nan" in a radius value) */
+    const char *(*nanname)(double v) = nullptr;
 };
+
+/* The names of a front end's arguments, its radius arguments by
+ * radiuskind from radius[0 ... 3]: by default the packages'. */
+argnames frontnames(const char *series, int firstindex, const char *maxdim, const char *permutations,
+                    const char *seed, const char *permexample, const char *trimexample,
+                    const char *const *radius = nullptr);
+
+/* The kind that `name` names (KINDNAMES), into *kind; false for another
+ * name, *kind untouched. */
+bool kindnamed(const std::string &name, radiuskind *kind);
+
+/* The kinds' names for a message, each between `quote`s: "'eps', 'sd',
+ * 'pairs' or 'range'". */
+std::string kindchoices(const char *quote);
 
 /* The limits every front end keeps. */
 constexpr int MINDIMENSION = 2;               /* M from 2 to MAXDIM */
@@ -41,6 +59,7 @@ constexpr std::int64_t MAXVALUES = 2147483647; /* values of a series */
 constexpr double MAXPERMUTATIONS = 1e7;
 constexpr double MAXSEED = 2147483647;        /* what every front end can pass */
 constexpr double MAXCALLS = 1e9;              /* radii x (1 + permutations) */
+constexpr int MAXTHREADS = 4096;             /* threads a user may ask for */
 constexpr int SHORTPOINTS = 500;              /* below it, asymptotic p-values over-reject */
 /* The longest line of a series file, in bytes: a number takes a few
  * hundred at most, a row of a table far less than this. */
@@ -102,6 +121,25 @@ constexpr std::size_t reportat(std::size_t e, int m, int M)
     return e * static_cast<std::size_t>(M - 1) + static_cast<std::size_t>(m - 2);
 }
 
+/* The printed table of a report, as every front end lays it out: a row
+ * per radius and dimension, these columns in this order (the given value
+ * only for a radius that is not given as eps, perm p only with
+ * permutations), each right-aligned in at least `width` characters,
+ * TABLEGAP between them; a radius' eps and given value on its first row
+ * alone.  A column's cells are its values in printf's `format`; its
+ * heading is the program's and R's (Python heads its columns with its
+ * own names), the given value's by radiuskind from GIVENHEADINGS. */
+struct tablecolumn {
+    const char *heading;
+    int width;
+    const char *format;
+};
+enum tablecell { EPSCELL, GIVENCELL, MCELL, WCELL, PCELL, PERMCELL, TABLECELLS };
+constexpr tablecolumn TABLECOLUMNS[TABLECELLS] = {{"eps", 12, "%.6g"}, {"", 6, "%.4g"},      {"m", 3, "%d"},
+                                                  {"W", 10, "%.4f"},  {"p-value", 10, "%.4g"}, {"perm p", 10, "%.4g"}};
+constexpr const char *GIVENHEADINGS[4] = {"", "eps/sd", "pairs", "eps/range"};
+constexpr const char *TABLEGAP = "  ";
+
 /* What every front end shows: the plan, and per radius e: c1[e], k[e];
  * per radius and dimension at reportat(e, m, M): cm, stat, pvalue,
  * rawstat (C(m) - C(1)^m), stderror (stat = rawstat / stderror exactly)
@@ -147,25 +185,7 @@ std::int64_t requestcalls(const bdsrequest &rq);
  * false with a one-line message. */
 bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *error);
 
-/* Every check of a run on x[0 ... n - 1] and its radii, without the run.
- * false with a one-line message, *out untouched; false with *error empty
- * when the request's stop flag was set while a radius was chosen.  Memory
- * that cannot be had, here as in the run, is std::bad_alloc. */
-bool bdsplan(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
-             std::string *error);
-
 enum class bdsoutcome { done, refused, stopped };
-
-/* bdsplan as an outcome: done, refused, or stopped when the request's
- * stop flag was set. */
-bdsoutcome planoutcome(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, runplan *out,
-                       std::string *error);
-
-/* The run on x[0 ... n - 1]: refused with a one-line message in *error
- * (and *out untouched) when the request or the series breaks a rule;
- * stopped when the request's flag was set. */
-bdsoutcome bdsreportrun(const double *x, std::int64_t n, const bdsrequest &rq, const argnames &names, bdsreport *out,
-                        std::string *error);
 
 /* One series of a panel: its values and its name in messages (the
  * series argument of argnames: "x['GDP']", "column 3"). */
@@ -175,87 +195,11 @@ struct panelseries {
     std::string name;
 };
 
-/* bdsreportrun of every series of a panel under one request, into
- * out[0 ... size - 1], each report bit for bit that of the series run
- * alone.  The series are spread over the request's threads: as many
- * series at once as there are threads, each on its share of them (one,
- * when there are as many series as threads), so that many short series
- * keep every processor busy.  rq.progress counts the panel's test calls.
- * Refused when a series is: *error is the message of the first refused
- * series in the panel's order and *which its index (series after it may
- * not have run); stopped when the request's flag was set. */
-bdsoutcome panelrun(const std::vector<panelseries> &panel, const bdsrequest &rq, const argnames &names,
-                    std::vector<bdsreport> *out, std::string *error, std::size_t *which);
-
 /* nomemory for a run of a panel: the arrays of the series run at once. */
 std::string nomemory(const std::vector<panelseries> &panel, const bdsrequest &rq, const char *fewer);
-
-/* How often watchedrun and watchedplan ask, in milliseconds. */
-constexpr int WATCHMS = 20;
-
-/* bdsreportrun, with interrupted(context) asked from the calling thread
- * (the one the host's interrupts reach) every WATCHMS while the run goes
- * on in a thread of its own; when it answers true, the run's stop flag is
- * set and the call returns bdsoutcome::stopped as soon as the run has
- * ended (its threads joined, its arrays released).  rq.stop is replaced.
- * A small run (values times test calls under 1e5, a few milliseconds)
- * runs on the calling thread, unwatched.  A failure of the run
- * (std::bad_alloc) is thrown on the calling thread. */
-bdsoutcome watchedrun(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, bdsreport *out,
-                      std::string *error, bool (*interrupted)(void *), void *context);
-
-/* panelrun, watched as watchedrun watches a run. */
-bdsoutcome watchedpanel(const std::vector<panelseries> &panel, bdsrequest rq, const argnames &names,
-                        std::vector<bdsreport> *out, std::string *error, std::size_t *which,
-                        bool (*interrupted)(void *), void *context);
-
-/* bdsplan, watched as watchedrun watches a run (the radius choice by share
- * of pairs can take seconds): done, refused with a one-line message, or
- * stopped when interrupted(context) answered true.  A series of fewer than
- * 1e5 values is planned on the calling thread, unwatched. */
-bdsoutcome watchedplan(const double *x, std::int64_t n, bdsrequest rq, const argnames &names, runplan *out,
-                       std::string *error, bool (*interrupted)(void *), void *context);
 
 /* The threads a run may use at most: every processor this process may run
  * on, capped by the environment's VELMORA_THREADS. */
 int runthreads();
-
-/* The parts of a run that a cluster spreads over its workers, each
- * checked as a run checks its request and series (false with a one-line
- * message naming the arguments as names does, nothing written).  The
- * parts' counts are integers: added up in any order they are the whole
- * run's, and the report from them is the run's, bit for bit. */
-
-/* [0, N) cut into at most `parts` ranges [r0, r1) of rows that hold about
- * the same number of pairs (row i holds the N - 1 - i pairs (i, j), j > i);
- * none empty. */
-std::vector<std::pair<int, int>> rowranges(int N, std::int64_t parts);
-
-/* t[0 ... M - 1]: the close pairs (i, j), r0 <= i < r1, i < j < N, of each
- * dimension 1 ... M of x[0 ... n - 1] at radius eps, N = n - M + 1, on at
- * most `threads` threads (0: runthreads()). */
-bool rangecounts(const double *x, std::int64_t n, double maxdim, double eps, std::int64_t r0, std::int64_t r1,
-                 int threads, const argnames &names, std::vector<std::int64_t> *t, std::string *error);
-
-/* The sums of the run at radius eps (N, S1, S2 as double and exactly); t
- * is left zero. */
-bool seriessums(const double *x, std::int64_t n, double maxdim, double eps, const argnames &names, fkccounts *out,
-                std::string *error);
-
-/* The report of a plan from the counts of each of its radii added up over
- * the whole triangle (counts[e]: the sums and t[1 ... M]), and, when hits
- * is not null, the reorderings' counts added up over all
- * plan.permutations reorderings (at reportat(e, m, M)).  false when the
- * counts do not fit the plan. */
-bool countsreport(const runplan &plan, const std::vector<fkccounts> &counts, const std::vector<std::int64_t> *hits,
-                  bdsreport *out, std::string *error);
-
-/* #{b : |W_b| >= |W|} at reportat(e, m, M), over the reorderings first ...
- * first + count - 1 of the run on x[0 ... n - 1] at the radii eps with
- * this seed (those of bdsreportrun), w the series' own statistic (a
- * report's stat), on at most `threads` threads. */
-bool reorderingcounts(const double *x, std::int64_t n, double maxdim, const std::vector<double> &eps,
-                      const std::vector<double> &w, double seed, std::int64_t first, std::int64_t count, int threads,
-                      const argnames &names, std::vector<std::int64_t> *hits, std::string *error);
 
 #endif

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "../corr/fkc.h"
-#include "frontend.h"
+#include "run.h"
 #include "runon.h"
 
 namespace {

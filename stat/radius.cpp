@@ -71,12 +71,14 @@ std::string refusal(radiuskind kind, const std::string &given, double scale, dou
 
 } // namespace
 
-bool radiusvalues(radiuskind kind, const std::vector<double> &given, const std::string &option, std::string *error)
+bool radiusvalues(radiuskind kind, const std::vector<double> &given, const std::string &option, std::string *error,
+                  const char *(*nanname)(double))
 {
     std::string why = given.empty() ? option + " has no values (it wants a list of one or more)" : "";
     for (size_t i = 0; i < given.size() && why.empty(); i++) {
         std::string what = misfit(kind, given[i]);
-        why = what.empty() ? "" : option + " " + shortest(given[i]) + what;
+        const char *own = std::isnan(given[i]) && nanname ? nanname(given[i]) : nullptr;
+        why = what.empty() ? "" : option + " " + (own ? std::string(own) : shortest(given[i])) + what;
     }
     if (why.empty())
         return true;

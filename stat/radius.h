@@ -36,8 +36,10 @@ bool radii(radiuskind kind, const std::vector<double> &given, const double *x, i
            const std::atomic<int> *stop = nullptr);
 
 /* The values' own rules alone, before any series is there: radii checks
- * them first, with the same messages. */
-bool radiusvalues(radiuskind kind, const std::vector<double> &given, const std::string &option, std::string *error);
+ * them first, with the same messages.  A NaN value is named as
+ * nanname(value) names it, when that is not null. */
+bool radiusvalues(radiuskind kind, const std::vector<double> &given, const std::string &option, std::string *error,
+                  const char *(*nanname)(double) = nullptr);
 
 /* The least of the differences |x_i - x_j|, i < j < N (each the larger less
  * the smaller, rounded once, as the counts compute it), at which the share

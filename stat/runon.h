@@ -5,7 +5,7 @@
 #define VELMORA_RUNON_H
 
 #include "../corr/fkc.h"
-#include "frontend.h"
+#include "run.h"
 
 /* A run's workspace settings: at most `threads` threads, kept from one
  * test of the run to the next, and the stop flag. */

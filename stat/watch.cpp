@@ -1,6 +1,6 @@
 /* The interruptible run, panel and plan: the work on a thread of its own
  * and the calling thread's watch. */
-#include "frontend.h"
+#include "run.h"
 
 #include "../corr/fkc.h"
 

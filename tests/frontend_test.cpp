@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../stat/bds.h"
-#include "../stat/frontend.h"
+#include "../stat/cluster.h"
 #include "../stat/permute.h"
+#include "../stat/run.h"
 #include "capture.h"
 #include "hooks.h"
 #include "oracle.h"
@@ -366,4 +369,64 @@ TEST(Frontend, MissingEnds)
     EXPECT_EQ(error, "x[8] is NaN; the test needs finite values (1 of 40 are not)");
     EXPECT_EQ(bdsreportrun(x.data(), 40, request(2, radiuskind::sd, {1.5}), names, &r, &error), bdsoutcome::refused);
     EXPECT_EQ(error, "x[1] is NaN; the test needs finite values (2 of 40 are not)");
+}
+
+TEST(Frontend, KindsByName)
+{
+    for (int k = 0; k < 4; k++) {
+        radiuskind kind = radiuskind::eps;
+        EXPECT_TRUE(kindnamed(KINDNAMES[k], &kind));
+        EXPECT_EQ(static_cast<int>(kind), k);
+    }
+    for (const char *other : {"", "SD", "eps_sd", "sd "}) {
+        radiuskind kind = radiuskind::range;
+        EXPECT_FALSE(kindnamed(other, &kind)) << other;
+        EXPECT_EQ(kind, radiuskind::range) << other;
+    }
+    EXPECT_EQ(kindchoices("'"), "'eps', 'sd', 'pairs' or 'range'");
+    argnames own = frontnames("y", 0, "M", "B", "s", "B = 9", nullptr);
+    argnames given = frontnames("y", 0, "M", "B", "s", "B = 9", nullptr, KINDNAMES);
+    for (int k = 0; k < 4; k++) {
+        EXPECT_STREQ(own.radius[k], PACKAGERADIUS[k]);
+        EXPECT_STREQ(given.radius[k], KINDNAMES[k]);
+    }
+}
+
+/* A NaN that the front end names itself (R's NA, here a NaN of its own
+ * payload) is named so in a series and in a radius value; other NaNs as
+ * the core names them. */
+static const char *ownnan(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0xffffffff) == 1954 ? "NA" : nullptr;
+}
+
+TEST(Frontend, FrontEndNamesItsNaN)
+{
+    std::uint64_t bits = 0x7ff0000000000000 | 1954;
+    double na, nan_ = NAN;
+    std::memcpy(&na, &bits, sizeof na);
+    argnames named = names;
+    named.nanname = ownnan;
+    std::vector<double> x = normalseries(3, 40);
+    struct Case {
+        double atfive;
+        std::vector<double> given;
+        const char *want;
+    } cases[] = {
+        {na, {1.5}, "x[6] is NA; the test needs finite values (1 of 40 are not)"},
+        {nan_, {1.5}, "x[6] is NaN; the test needs finite values (1 of 40 are not)"},
+        {0, {1, na}, "eps_sd NA is not a multiple of the standard deviation (a finite number of zero or more)"},
+        {0, {nan_, na}, "eps_sd nan is not a multiple of the standard deviation (a finite number of zero or more)"},
+    };
+    for (const Case &c : cases) {
+        std::vector<double> y = x;
+        y[5] = c.atfive == 0 ? y[5] : c.atfive;
+        bdsreport r;
+        std::string error;
+        EXPECT_EQ(bdsreportrun(y.data(), 40, request(2, radiuskind::sd, c.given), named, &r, &error),
+                  bdsoutcome::refused);
+        EXPECT_EQ(error, c.want);
+    }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../stat/frontend.h"
+#include "../stat/run.h"
 #include "capture.h"
 #include "series.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../stat/frontend.h"
+#include "../stat/run.h"
 #include "../stat/radius.h"
 #include "../stat/sd.h"
 #include "series.h"

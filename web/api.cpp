@@ -18,7 +18,7 @@
 #include "../cli/degenerate.h"
 #include "../cli/report.h"
 #include "../cli/series.h"
-#include "../stat/frontend.h"
+#include "../stat/run.h"
 
 namespace {
 
@@ -33,9 +33,8 @@ enum pagetext { JSON, CSV, TABLE, NOTES, MESSAGE };
 enum pageoutcome { DONE, REFUSED, STOPPED, NOMEMORY };
 
 /* The names the page's fields and its link's parameters go by. */
-const argnames pagenames{"the series", 1, "max_dim",
-                         {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]},
-                         "permutations", "seed", "permutations = 999"};
+const argnames pagenames =
+    frontnames("the series", 1, "max_dim", "permutations", "seed", "permutations = 999", nullptr);
 
 std::string written(const Report &r, Format f)
 {
@@ -169,7 +168,10 @@ EMSCRIPTEN_KEEPALIVE int velmora_run(void *h, const char *series, int length, co
     p->done.store(0);
     p->total.store(0);
     if (kind < 0 || kind > 3) {
-        p->text[MESSAGE] = "the radius kind must be 0 (eps), 1 (eps_sd), 2 (eps_pairs) or 3 (eps_range)";
+        p->text[MESSAGE] = "the radius kind must be";
+        for (int k = 0; k < 4; k++)
+            p->text[MESSAGE] += std::string(k == 0 ? " " : k < 3 ? ", " : " or ") + std::to_string(k) + " (" +
+                                pagenames.radius[k] + ")";
         return REFUSED;
     }
     try {

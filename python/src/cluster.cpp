@@ -11,29 +11,32 @@
 #include <optional>
 #include <tuple>
 
-#include "binding.h"
+#include "../../stat/cluster.h"
+#include "../../stat/run.h"
+#include "convert.h"
+#include "parts.h"
 
 namespace {
 
 /* A run's checks and radii, kept on the client for the report. */
-struct Plan {
+struct pyplan {
     runplan plan;
-    Radiusnames radius;
+    radiusnames radius;
 };
 
-using Sums = std::tuple<int, std::int64_t, double, std::uint64_t, std::uint64_t>;
+using sumtuple = std::tuple<int, std::int64_t, double, std::uint64_t, std::uint64_t>;
 
 /* The parts' messages name the package's arguments. */
-const Radiusnames PACKAGE = packagenames();
+const radiusnames PACKAGE = packagenames();
 const argnames NAMES = pythonnames(PACKAGE);
 
-Plan plan(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
-          double permutations, double seed, const Radiusnames &radius, bool trim)
+pyplan plan(const pyseries &series, double maxdim, const std::string &kind, const std::vector<double> &given,
+          double permutations, double seed, const radiusnames &radius, bool trim)
 {
     std::vector<double> x = values(series);
     bdsrequest rq = request(maxdim, kind, given, permutations, seed);
     rq.trim = trim;
-    Plan p{{}, radius};
+    pyplan p{{}, radius};
     std::string error;
     bdsoutcome outcome = bdsoutcome::refused;
     bool nomemory = false;
@@ -55,8 +58,8 @@ Plan plan(const Series &series, double maxdim, const std::string &kind, const st
     return p;
 }
 
-std::vector<std::int64_t> rowcounts(const Series &series, double maxdim, double eps, std::int64_t r0, std::int64_t r1,
-                                    int threads)
+std::vector<std::int64_t> rowcounts(const pyseries &series, double maxdim, double eps, std::int64_t r0,
+                                    std::int64_t r1, int threads)
 {
     std::vector<double> x = values(series);
     std::vector<std::int64_t> t;
@@ -72,7 +75,7 @@ std::vector<std::int64_t> rowcounts(const Series &series, double maxdim, double 
     return t;
 }
 
-Sums sums(const Series &series, double maxdim, double eps)
+sumtuple sums(const pyseries &series, double maxdim, double eps)
 {
     std::vector<double> x = values(series);
     fkccounts c{};
@@ -87,7 +90,7 @@ Sums sums(const Series &series, double maxdim, double eps)
     return {c.N, c.s1, c.s2, c.s2lo, c.s2hi};
 }
 
-std::vector<std::int64_t> permcounts(const Series &series, double maxdim, const std::vector<double> &eps,
+std::vector<std::int64_t> permcounts(const pyseries &series, double maxdim, const std::vector<double> &eps,
                                      const std::vector<double> &w, double seed, std::int64_t first,
                                      std::int64_t count, int threads)
 {
@@ -108,7 +111,8 @@ std::vector<std::int64_t> permcounts(const Series &series, double maxdim, const 
 /* The report of a plan from each radius' sums and its pair counts
  * t(1) ... t(M) added over the triangle, and the reorderings' hit counts
  * added over every reordering. */
-py::dict fromcounts(const Plan &p, const std::vector<Sums> &sums, const std::vector<std::vector<std::int64_t>> &t,
+py::dict fromcounts(const pyplan &p, const std::vector<sumtuple> &sums,
+                    const std::vector<std::vector<std::int64_t>> &t,
                     const std::optional<std::vector<std::int64_t>> &hits)
 {
     if (sums.size() != t.size())
@@ -134,24 +138,24 @@ py::dict fromcounts(const Plan &p, const std::vector<Sums> &sums, const std::vec
 
 void addcluster(py::module_ &mod)
 {
-    py::class_<Plan>(mod, "Plan", "A run's checks and radii without the run.")
-        .def_property_readonly("lead", [](const Plan &p) { return p.plan.lead; })
-        .def_property_readonly("trail", [](const Plan &p) { return p.plan.trail; })
-        .def_property_readonly("n", [](const Plan &p) { return p.plan.n; })
-        .def_property_readonly("max_dim", [](const Plan &p) { return p.plan.M; })
-        .def_property_readonly("points", [](const Plan &p) { return p.plan.N; })
-        .def_property_readonly("kind", [](const Plan &p) { return kindname(p.plan.kind); })
-        .def_property_readonly("given", [](const Plan &p) { return p.plan.given; })
-        .def_property_readonly("eps", [](const Plan &p) { return p.plan.eps; })
-        .def_property_readonly("permutations", [](const Plan &p) { return p.plan.permutations; })
-        .def_property_readonly("seed", [](const Plan &p) { return p.plan.seed; })
-        .def_property_readonly("short_series", [](const Plan &p) { return p.plan.shortseries; });
+    py::class_<pyplan>(mod, "Plan", "A run's checks and radii without the run.")
+        .def_property_readonly("lead", [](const pyplan &p) { return p.plan.lead; })
+        .def_property_readonly("trail", [](const pyplan &p) { return p.plan.trail; })
+        .def_property_readonly("n", [](const pyplan &p) { return p.plan.n; })
+        .def_property_readonly("max_dim", [](const pyplan &p) { return p.plan.M; })
+        .def_property_readonly("points", [](const pyplan &p) { return p.plan.N; })
+        .def_property_readonly("kind", [](const pyplan &p) { return kindname(p.plan.kind); })
+        .def_property_readonly("given", [](const pyplan &p) { return p.plan.given; })
+        .def_property_readonly("eps", [](const pyplan &p) { return p.plan.eps; })
+        .def_property_readonly("permutations", [](const pyplan &p) { return p.plan.permutations; })
+        .def_property_readonly("seed", [](const pyplan &p) { return p.plan.seed; })
+        .def_property_readonly("short_series", [](const pyplan &p) { return p.plan.shortseries; });
     mod.def("ranges", &rowranges, py::arg("N"), py::arg("parts"),
             "ranges(N, parts) -> [(r0, r1), ...]: the rows [0, N) of the pair triangle cut into at\n"
             "most `parts` ranges that hold about the same number of pairs.");
     mod.def("plan", &plan, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
             py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(), py::arg("trim") = false,
-            "plan(x, max_dim, kind, given, permutations, seed, names, trim) -> Plan\n\n"
+            "plan(x, max_dim, kind, given, permutations, seed, names, trim) -> pyplan\n\n"
             "run's checks and radii without the run, of x[lead ... lead + n - 1] with trim.  ValueError and MemoryError as run;\n"
             "a Ctrl-C while the radii are chosen raises KeyboardInterrupt.");
     mod.def("rowcounts", &rowcounts, py::arg("x"), py::arg("max_dim"), py::arg("eps"), py::arg("r0"),

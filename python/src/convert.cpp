@@ -1,19 +1,11 @@
-/* velmora._core: the BDS test through the front-end core (stat/frontend.h),
- * called from Python with the interpreter lock released.  The core holds
- * the limits, defaults and spellings, which the module offers as
- * constants, and the rules of a run with their messages; the package's
- * Python layer converts Python's types and shapes into the numbers handed
- * over here.  This file: the module, its constants and the conversions
- * its parts share. */
+/* The conversions that velmora._core's parts share: a series into the
+ * core's values, the request and the names of its arguments, the watch
+ * for signals, the memory error, and the reports as dicts. */
+#include "convert.h"
+
 #include <algorithm>
 
 #include <pybind11/stl.h>
-
-#include "binding.h"
-
-#ifndef VELMORA_VERSION
-#define VELMORA_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -33,22 +25,26 @@ py::array_t<double> column(const std::vector<double> &v)
 
 } // namespace
 
-Radiusnames packagenames()
+radiusnames packagenames()
 {
-    return {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]};
+    radiusnames r;
+    std::copy(PACKAGERADIUS, PACKAGERADIUS + 4, r.begin());
+    return r;
 }
 
-std::vector<double> values(const Series &x)
+std::vector<double> values(const pyseries &x)
 {
     if (x.ndim() != 1)
         throw py::value_error("the series must be one-dimensional");
     return std::vector<double>(x.data(), x.data() + x.size());
 }
 
-argnames pythonnames(const Radiusnames &radius)
+argnames pythonnames(const radiusnames &radius)
 {
-    return argnames{"x", 0, "max_dim", {radius[0].c_str(), radius[1].c_str(), radius[2].c_str(), radius[3].c_str()},
-                    "permutations", "seed", "permutations=999", "missing=\"trim\""};
+    const char *spelled[4];
+    for (int k = 0; k < 4; k++)
+        spelled[k] = radius[k].c_str();
+    return frontnames("x", 0, "max_dim", "permutations", "seed", "permutations=999", "missing=\"trim\"", spelled);
 }
 
 const char *kindname(radiuskind kind)
@@ -58,11 +54,10 @@ const char *kindname(radiuskind kind)
 
 radiuskind kindof(const std::string &kind)
 {
-    for (int i = 0; i < 4; i++)
-        if (kind == KINDNAMES[i])
-            return static_cast<radiuskind>(i);
-    throw py::value_error(std::string("kind must be '") + KINDNAMES[0] + "', '" + KINDNAMES[1] + "', '" + KINDNAMES[2] +
-                          "' or '" + KINDNAMES[3] + "', not '" + kind + "'");
+    radiuskind k;
+    if (!kindnamed(kind, &k))
+        throw py::value_error("kind must be " + kindchoices("'") + ", not '" + kind + "'");
+    return k;
 }
 
 bdsrequest request(double maxdim, const std::string &kind, const std::vector<double> &given, double permutations,
@@ -176,61 +171,14 @@ py::dict panelsdict(const std::vector<bdsreport> &r, const argnames &names)
     for (const bdsreport &v : r)
         notes.append(v.shortseries ? py::object(py::str(shortseriesnote(names))) : py::object(py::none()));
     d["note"] = notes;
-    using Field = std::pair<const char *, std::vector<double> bdsreport::*>;
-    for (auto [key, field] : {Field{"eps", &bdsreport::eps}, Field{"c1", &bdsreport::c1}, Field{"k", &bdsreport::k}})
+    using keyed = std::pair<const char *, std::vector<double> bdsreport::*>;
+    for (auto [key, field] : {keyed{"eps", &bdsreport::eps}, keyed{"c1", &bdsreport::c1}, keyed{"k", &bdsreport::k}})
         d[key] = stack(r, field, {R});
-    for (auto [key, field] : {Field{"cm", &bdsreport::cm}, Field{"stat", &bdsreport::stat},
-                              Field{"pvalue", &bdsreport::pvalue}, Field{"raw_stat", &bdsreport::rawstat},
-                              Field{"std_err", &bdsreport::stderror}})
+    for (auto [key, field] : {keyed{"cm", &bdsreport::cm}, keyed{"stat", &bdsreport::stat},
+                              keyed{"pvalue", &bdsreport::pvalue}, keyed{"raw_stat", &bdsreport::rawstat},
+                              keyed{"std_err", &bdsreport::stderror}})
         d[key] = stack(r, field, {R, cells});
     d["perm_pvalue"] =
         first.perm.empty() ? py::object(py::none()) : py::object(stack(r, &bdsreport::perm, {R, cells}));
     return d;
-}
-
-void addfacts(py::module_ &mod)
-{
-    mod.attr("MIN_DIM") = MINDIMENSION;
-    mod.attr("MAX_DIM") = MAXDIM;
-    mod.attr("MAX_VALUES") = MAXVALUES;
-    mod.attr("MAX_LINE") = MAXLINE;
-    mod.attr("MAX_PERMUTATIONS") = static_cast<std::int64_t>(MAXPERMUTATIONS);
-    mod.attr("MAX_SEED") = static_cast<std::int64_t>(MAXSEED);
-    mod.attr("MAX_CALLS") = static_cast<std::int64_t>(MAXCALLS);
-    mod.attr("SHORT_POINTS") = SHORTPOINTS;
-    mod.attr("BYTES_PER_POINT") = BYTESPERPOINT;
-    kernelfacts k = kernelsets();
-    mod.attr("KERNELS") = k.inuse;
-    mod.attr("KERNEL_SETS") = py::str(k.runs).attr("split")(", ");
-    mod.attr("KERNELS_NOTE") = k.note;
-    mod.attr("DEFAULT_MAX_DIM") = DEFAULTMAXDIM;
-    mod.attr("DEFAULT_KIND") = kindname(DEFAULTKIND);
-    mod.attr("DEFAULT_SD") = DEFAULTSD;
-    mod.attr("DEFAULT_SEED") = DEFAULTSEED;
-    mod.attr("KINDS") = py::make_tuple(KINDNAMES[0], KINDNAMES[1], KINDNAMES[2], KINDNAMES[3]);
-    mod.attr("RADIUS_NAMES") = py::make_tuple(PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]);
-    mod.def(
-        "radius_kind",
-        [](const std::array<bool, 4> &given, const Radiusnames &radius) {
-            bool chosen[4] = {given[0], given[1], given[2], given[3]};
-            radiuskind kind;
-            std::string error;
-            if (!radiuschoice(chosen, pythonnames(radius), &kind, &error))
-                throw py::value_error(error);
-            return kindname(kind);
-        },
-        py::arg("given"), py::arg("names") = packagenames(),
-        "radius_kind(given, names) -> the kind of the one radius argument given\n\n"
-        "given: for each of the four radius arguments whether it was given; the default kind\n"
-        "when none is.  ValueError with the core's message for two or more.");
-    mod.def("threads", &runthreads, "The threads a call may use: every processor, capped by VELMORA_THREADS.");
-}
-
-PYBIND11_MODULE(_core, mod)
-{
-    mod.doc() = "The BDS test through the front-end core: every limit, default, message and number.";
-    mod.attr("__version__") = VELMORA_VERSION;
-    addfacts(mod);
-    addlocal(mod);
-    addcluster(mod);
 }

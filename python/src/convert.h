@@ -1,8 +1,8 @@
 /* What the parts of velmora._core share: the series as the core takes it,
  * the Python names of the arguments, the watch for signals, the report as
- * a dict, and the three parts that make the module. */
-#ifndef VELMORA_PYTHON_BINDING_H
-#define VELMORA_PYTHON_BINDING_H
+ * a dict. */
+#ifndef VELMORA_PYTHON_CONVERT_H
+#define VELMORA_PYTHON_CONVERT_H
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -15,20 +15,20 @@
 
 namespace py = pybind11;
 
-using Series = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using pyseries = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 /* The radius arguments' names as a call spells them, for messages. */
-using Radiusnames = std::array<std::string, 4>;
+using radiusnames = std::array<std::string, 4>;
 
 /* The package's default spelling of the radius arguments. */
-Radiusnames packagenames();
+radiusnames packagenames();
 
 /* The values of a one-dimensional series. */
-std::vector<double> values(const Series &x);
+std::vector<double> values(const pyseries &x);
 
 /* The core's names for messages; they point into radius, which must
  * outlive them. */
-argnames pythonnames(const Radiusnames &radius);
+argnames pythonnames(const radiusnames &radius);
 
 /* A kind's name as the core spells it, and back (ValueError for another). */
 const char *kindname(radiuskind kind);
@@ -62,13 +62,5 @@ py::dict reportdict(const bdsreport &r, const argnames &names);
  * the report's arrays with a first axis of one row per series (per radius
  * (size, radii); per radius and m (size, radii, max_dim - 1)). */
 py::dict panelsdict(const std::vector<bdsreport> &r, const argnames &names);
-
-/* The limits, defaults and spellings of the core, as the module's
- * constants. */
-void addfacts(py::module_ &mod);
-/* run: the test on this machine. */
-void addlocal(py::module_ &mod);
-/* plan, the parts a cluster spreads, and the report from their counts. */
-void addcluster(py::module_ &mod);
 
 #endif

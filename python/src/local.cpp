@@ -4,12 +4,14 @@
 
 #include <new>
 
-#include "binding.h"
+#include "../../stat/run.h"
+#include "convert.h"
+#include "parts.h"
 
 namespace {
 
-py::dict run(const Series &series, double maxdim, const std::string &kind, const std::vector<double> &given,
-             double permutations, double seed, const Radiusnames &radius, bool trim)
+py::dict run(const pyseries &series, double maxdim, const std::string &kind, const std::vector<double> &given,
+             double permutations, double seed, const radiusnames &radius, bool trim)
 {
     std::vector<double> x = values(series);
     argnames names = pythonnames(radius);
@@ -37,16 +39,16 @@ py::dict run(const Series &series, double maxdim, const std::string &kind, const
     return reportdict(r, names);
 }
 
-py::dict panel(const std::vector<Series> &columns, const std::vector<std::string> &labels, double maxdim,
+py::dict panel(const std::vector<pyseries> &columns, const std::vector<std::string> &labels, double maxdim,
                const std::string &kind, const std::vector<double> &given, double permutations, double seed,
-               const Radiusnames &radius, bool trim)
+               const radiusnames &radius, bool trim)
 {
     if (labels.size() != columns.size())
         throw py::value_error(std::to_string(columns.size()) + " series and " + std::to_string(labels.size()) +
                               " names");
     std::vector<std::vector<double>> x;
     std::vector<panelseries> series;
-    for (const Series &c : columns)
+    for (const pyseries &c : columns)
         x.push_back(values(c));
     for (std::size_t s = 0; s < x.size(); s++)
         series.push_back({x[s].data(), static_cast<std::int64_t>(x[s].size()), labels[s]});

@@ -36,10 +36,16 @@ void addfacts(py::module_ &mod)
     mod.attr("DEFAULT_SD") = DEFAULTSD;
     mod.attr("DEFAULT_SEED") = DEFAULTSEED;
     mod.attr("KINDS") = py::make_tuple(KINDNAMES[0], KINDNAMES[1], KINDNAMES[2], KINDNAMES[3]);
-    mod.attr("RADIUS_NAMES") = py::make_tuple(PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]);
+    mod.attr("RADIUS_NAMES") = py::tuple(py::cast(packagenames()));
+    py::list columns;
+    for (const tablecolumn &c : TABLECOLUMNS)
+        columns.append(py::make_tuple(c.heading, c.width, c.format));
+    mod.attr("TABLE_COLUMNS") = py::tuple(columns);
+    mod.attr("TABLE_GAP") = TABLEGAP;
+    mod.attr("GIVEN_HEADINGS") = py::make_tuple(GIVENHEADINGS[0], GIVENHEADINGS[1], GIVENHEADINGS[2], GIVENHEADINGS[3]);
     mod.def(
         "radius_kind",
-        [](const std::array<bool, 4> &given, const Radiusnames &radius) {
+        [](const std::array<bool, 4> &given, const radiusnames &radius) {
             bool chosen[4] = {given[0], given[1], given[2], given[3]};
             radiuskind kind;
             std::string error;

@@ -23,6 +23,12 @@ DEFAULT_SD: float
 DEFAULT_SEED: int
 KINDS: tuple[str, str, str, str]
 RADIUS_NAMES: tuple[str, str, str, str]
+# the printed table's columns (heading, least width, printf format): eps,
+# the given value, m, W, p-value, perm p; the gap between them; the given
+# value's heading by kind ("" for a kind without the column)
+TABLE_COLUMNS: tuple[tuple[str, int, str], ...]
+TABLE_GAP: str
+GIVEN_HEADINGS: tuple[str, str, str, str]
 # the kernel set in use, the sets this processor runs, and the note when
 # VELMORA_KERNELS names no set that it runs ("" otherwise)
 KERNELS: str

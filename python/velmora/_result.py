@@ -6,11 +6,19 @@ from typing import Any, List, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
+from . import _core
+
 Floats = Union[float, np.ndarray]
 
-# The repr's column of the given values, by the kind of radius: header and
-# format, the program's bounded general one (0.125, 0.001, 1e-05).
-GIVEN = {"sd": ("eps_sd", ".4g"), "pairs": ("eps_pairs", ".4g"), "range": ("eps_range", ".4g")}
+# The repr's table as the core lays it out: each column's least width and
+# format (eps, the given value, m, stat, pvalue, perm), and the gap
+# between columns.  Its headings are the attributes' names; the column of
+# the given values, for the kinds that have one, is headed by the radius
+# argument's name.
+COLUMNS = [(width, form.lstrip("%")) for _, width, form in _core.TABLE_COLUMNS]
+GAP = _core.TABLE_GAP
+GIVEN = {kind: name for kind, name, heading in zip(_core.KINDS, _core.RADIUS_NAMES, _core.GIVEN_HEADINGS)
+         if heading}
 
 
 @dataclass(frozen=True, eq=False, repr=False)
@@ -161,14 +169,16 @@ def table(results: Sequence[BdsResult], labels: Optional[Sequence[str]] = None) 
     per radius and m; with labels, each result's rows headed by its label
     and its n."""
     first = results[0]
-    header, form = GIVEN.get(first.eps_kind, (None, ""))
+    (ew, ef), (gw, form), (mw, mf), (sw, sf), (pw, pf), (qw, qf) = COLUMNS
+    header = GIVEN.get(first.eps_kind)
     given = None if header is None or first.eps_given is None else np.atleast_1d(first.eps_given)
-    width = max([6, len(header or "")] + [len(format(g, form)) for g in ([] if given is None else given)])
+    width = max([gw, len(header or "")] + [len(format(g, form)) for g in ([] if given is None else given)])
     perms = first.perm_pvalue is not None
     left = max([6] + [len(t) for t in labels]) if labels is not None else 0
-    head = (f"{'series':<{left}}  {'n':>8}  " if labels is not None else "") + f"{'eps':>12}"
-    lines = [head + (f"  {header:>{width}}" if given is not None else "")
-             + f"  {'m':>3}  {'stat':>10}  {'pvalue':>10}" + (f"  {'perm':>10}" if perms else "")]
+    head = (f"{'series':<{left}}  {'n':>8}  " if labels is not None else "") + f"{'eps':>{ew}}"
+    lines = [head + (f"{GAP}{header:>{width}}" if given is not None else "")
+             + f"{GAP}{'m':>{mw}}{GAP}{'stat':>{sw}}{GAP}{'pvalue':>{pw}}"
+             + (f"{GAP}{'perm':>{qw}}" if perms else "")]
     for s, r in enumerate(results):
         eps = np.atleast_1d(r.eps)
         stat, pvalue = np.atleast_2d(r.stat), np.atleast_2d(r.pvalue)
@@ -179,12 +189,12 @@ def table(results: Sequence[BdsResult], labels: Optional[Sequence[str]] = None) 
                 line = ""
                 if labels is not None:
                     line = f"{labels[s]:<{left}}  {r.n:>8}  " if start and e == 0 else " " * (left + 12)
-                line += f"{eps[e]:>12.6g}" if start else " " * 12
+                line += f"{eps[e]:>{ew}{ef}}" if start else " " * ew
                 if given is not None:
-                    line += f"  {format(given[e], form) if start else '':>{width}}"
-                line += f"  {m:>3}  {stat[e, m - 2]:>10.4f}  {pvalue[e, m - 2]:>10.4g}"
+                    line += f"{GAP}{format(given[e], form) if start else '':>{width}}"
+                line += f"{GAP}{m:>{mw}{mf}}{GAP}{stat[e, m - 2]:>{sw}{sf}}{GAP}{pvalue[e, m - 2]:>{pw}{pf}}"
                 if perm is not None:
-                    line += f"  {perm[e, m - 2]:>10.4g}"
+                    line += f"{GAP}{perm[e, m - 2]:>{qw}{qf}}"
                 lines.append(line)
     return lines
 

@@ -78,26 +78,6 @@ choose <- function(radius, kind) {
   list(kind = kind, given = checkvalues(values, name))
 }
 
-# The core's message with R's NA, which the core takes for one more NaN,
-# named as R names it: the value of a series (named labels[j] in the
-# message) or the radius value that the message shows as NaN.
-sayna <- function(msg, series, labels, radius) {
-  isna <- function(v) is.na(v) && !is.nan(v)
-  for (j in seq_along(labels)) {
-    if (!startsWith(msg, paste0(labels[j], "[")))
-      next
-    rest <- substring(msg, nchar(labels[j]) + 1L)
-    at <- regmatches(rest, regexec("^\\[([0-9]+)\\] is NaN;", rest))[[1L]]
-    if (length(at) && isna(series[[j]][as.numeric(at[2L])]))
-      return(paste0(labels[j], sub(" is NaN;", " is NA;", rest, fixed = TRUE)))
-  }
-  facts <- corefacts()
-  lead <- paste0(facts$radiusnames[facts$kinds == radius$kind], " nan ")
-  if (startsWith(msg, lead) && isna(radius$given[is.na(radius$given)][1L]))
-    return(paste0(sub("nan $", "NA ", lead), substring(msg, nchar(lead) + 1L)))
-  msg
-}
-
 # Row labels for the radii: 6 significant digits, or as many more as it
 # takes to tell different radii apart.
 radiuslabels <- function(eps) {
@@ -144,7 +124,7 @@ resultof <- function(r, given, seed, name, series, transform) {
     eps.given = radius$given,
     m = m,
     n = n,
-    points = n - m + 1L,
+    points = count(r$points),
     c1 = byradius(r$c1),
     cm = square(r$cm),
     k = byradius(r$k),
@@ -181,7 +161,6 @@ bds.default <- function(x, m = 5, eps = NULL, eps_sd = 1.5, eps_pairs = NULL, ep
   r <- tryCatch(.Call(C_bds, p$cols, p$labels, given$m, radius$kind, radius$given, given$permutations,
                       checknumber(seed, "seed"), missing == "trim"),
                 error = function(e) {
-                  e$message <- sayna(conditionMessage(e), p$cols, p$labels, radius)
                   e$call <- p$call # the handler's frames are not the caller's business
                   stop(e)
                 })

@@ -23,9 +23,14 @@ rowsof <- function(x) {
   d
 }
 
-# The printed table's column of the given values, by the kind of radius:
-# header and format, as the program has them (%.4g: 0.125, 0.001, 1e-05).
-givencolumn <- list(sd = c("eps/sd", "%.4g"), pairs = c("pairs", "%.4g"), range = c("eps/range", "%.4g"))
+# The printed table's layout, the core's: each column's heading, least
+# width and format (eps, the given value, m, W, p-value, perm p), the gap
+# between columns, and the given value's heading by kind ("" for none).
+tablelayout <- function() {
+  f <- corefacts()
+  list(heading = f$tableheadings, width = f$tablewidths, format = f$tableformats, gap = f$tablegap,
+       given = f$givenheadings)
+}
 
 # How many missing values missing = "trim" dropped, "" when none.
 trimmednote <- function(x) {
@@ -40,23 +45,28 @@ heading <- function(x) {
 }
 
 # The printed table: its header, its rows (one per radius and m), and
-# which rows open a radius.
+# which rows open a radius.  The radii are labelled as radiuslabels() has
+# them.
 tablelines <- function(x) {
   d <- rowsof(x)
-  given <- givencolumn[[x$eps.kind]]
+  l <- tablelayout()
+  cell <- function(c, v) sprintf("%*s", l$width[c], v)
+  value <- function(c, v) cell(c, sprintf(l$format[c], v))
+  heading <- l$given[[x$eps.kind]]
   perm <- !is.null(x$perm.p.value)
   first <- d$m == 2L
-  line <- sprintf("%12s", ifelse(first, rep(radiuslabels(x$eps), each = x$m - 1L), ""))
-  if (!is.null(given)) {
-    cells <- ifelse(first, sprintf(given[2L], d$eps.given), "")
-    width <- max(6L, nchar(given[1L]), nchar(cells))
-    line <- paste0(line, "  ", formatC(cells, width = width))
+  line <- cell(1L, ifelse(first, rep(radiuslabels(x$eps), each = x$m - 1L), ""))
+  if (nzchar(heading)) {
+    cells <- ifelse(first, sprintf(l$format[2L], d$eps.given), "")
+    width <- max(l$width[2L], nchar(heading), nchar(cells))
+    line <- paste0(line, l$gap, sprintf("%*s", width, cells))
   }
-  line <- paste0(line, sprintf("  %3d  %10s  %10s", d$m, sprintf("%.4f", d$statistic), sprintf("%.4g", d$p.value)))
+  line <- paste0(line, l$gap, value(3L, d$m), l$gap, value(4L, d$statistic), l$gap, value(5L, d$p.value))
   if (perm)
-    line <- paste0(line, sprintf("  %10s", sprintf("%.4g", d$perm.p.value)))
-  top <- paste0(sprintf("%12s", "eps"), if (!is.null(given)) paste0("  ", formatC(given[1L], width = width)),
-                sprintf("  %3s  %10s  %10s", "m", "W", "p-value"), if (perm) sprintf("  %10s", "perm p"))
+    line <- paste0(line, l$gap, value(6L, d$perm.p.value))
+  top <- paste0(cell(1L, l$heading[1L]), if (nzchar(heading)) paste0(l$gap, sprintf("%*s", width, heading)),
+                l$gap, cell(3L, l$heading[3L]), l$gap, cell(4L, l$heading[4L]), l$gap, cell(5L, l$heading[5L]),
+                if (perm) paste0(l$gap, cell(6L, l$heading[6L])))
   list(top = top, rows = line, first = first)
 }
 

@@ -24,28 +24,34 @@
 #include <string>
 #include <vector>
 
-#include "stat/frontend.h"
+#include "stat/run.h"
 
 namespace {
 
-const argnames NAMES{"x",
-                     1,
-                     "m",
-                     {PACKAGERADIUS[0], PACKAGERADIUS[1], PACKAGERADIUS[2], PACKAGERADIUS[3]},
-                     "permutations",
-                     "seed",
-                     "permutations = 999",
-                     "missing = \"trim\""};
+/* R's own missing value, NA, by its name; R's NaN as the core names it. */
+const char *rna(double v)
+{
+    return R_IsNA(v) ? "NA" : nullptr;
+}
+
+argnames rnames()
+{
+    argnames names = frontnames("x", 1, "m", "permutations", "seed", "permutations = 999", "missing = \"trim\"");
+    names.nanname = rna;
+    return names;
+}
+
+const argnames NAMES = rnames();
 
 /* A message for R, kept in a plain buffer that outlives the C++ frames. */
-struct Why {
+struct plaintext {
     char text[1024] = "";
     void set(const std::string &s) { std::snprintf(text, sizeof text, "%s", s.c_str()); }
 };
 
 /* The arguments as the R side hands them over: the series (a list of
  * double vectors) and their names in messages (a character vector). */
-struct Args {
+struct callargs {
     SEXP series, labels;
     double maxdim;
     int kind;
@@ -55,7 +61,7 @@ struct Args {
     bool trim;
 };
 
-bdsrequest requestof(const Args &a)
+bdsrequest requestof(const callargs &a)
 {
     bdsrequest rq;
     rq.trim = a.trim;
@@ -68,7 +74,7 @@ bdsrequest requestof(const Args &a)
 }
 
 /* The request's own limits, before the results are allocated. */
-bool checked(const Args &a, Why *why)
+bool checked(const callargs &a, plaintext *why)
 {
     try {
         std::string error;
@@ -83,7 +89,7 @@ bool checked(const Args &a, Why *why)
 
 /* What R's thread met while it asked: an error that R raised there (a time
  * limit, say), kept from R's collector until C_bds raises it again. */
-struct Asked {
+struct askstate {
     SEXP error = R_NilValue;
 };
 
@@ -96,7 +102,7 @@ SEXP checkbody(void *)
 SEXP keeperror(SEXP condition, void *asked)
 {
     R_PreserveObject(condition);
-    static_cast<Asked *>(asked)->error = condition;
+    static_cast<askstate *>(asked)->error = condition;
     return R_NilValue;
 }
 
@@ -105,24 +111,24 @@ void checkinterrupt(void *asked)
     R_tryCatchError(checkbody, nullptr, keeperror, asked);
 }
 
-/* Asked from R's thread while a run goes on: true when the run must stop,
+/* askstate from R's thread while a run goes on: true when the run must stop,
  * for the user's interrupt or an error R raised while it checked.  Neither
  * is let jump over the C++ frames; C_bds raises it again once they are
  * gone: the error as it was, anything else that left as an interrupt. */
 bool interrupted(void *asked)
 {
-    return R_ToplevelExec(checkinterrupt, asked) == FALSE || static_cast<Asked *>(asked)->error != R_NilValue;
+    return R_ToplevelExec(checkinterrupt, asked) == FALSE || static_cast<askstate *>(asked)->error != R_NilValue;
 }
 
 /* Where the report goes: column-major R matrices, radius by dimension. */
-struct Out {
+struct outlists {
     double *eps, *c1, *k;
     double *cm, *w, *p, *raw, *se, *perm;
-    double *lead, *trail, *n;
+    double *lead, *trail, *n, *points;
     int *shortseries;
 };
 
-void copy(const bdsreport &r, const Out &out)
+void copy(const bdsreport &r, const outlists &out)
 {
     std::size_t R = r.eps.size(), D = r.M - 1;
     for (std::size_t e = 0; e < R; e++) {
@@ -143,14 +149,15 @@ void copy(const bdsreport &r, const Out &out)
     *out.lead = static_cast<double>(r.lead);
     *out.trail = static_cast<double>(r.trail);
     *out.n = static_cast<double>(r.n);
+    *out.points = static_cast<double>(r.N);
     *out.shortseries = r.shortseries;
 }
 
 /* Where the report of a series goes: the list that alloc() made for it. */
-Out outof(SEXP res)
+outlists outof(SEXP res)
 {
     auto at = [res](int i) { return REAL(VECTOR_ELT(res, i)); };
-    Out out;
+    outlists out;
     out.eps = at(0);
     out.c1 = at(1);
     out.k = at(2);
@@ -164,6 +171,7 @@ Out outof(SEXP res)
     out.lead = at(11);
     out.trail = at(12);
     out.n = at(13);
+    out.points = at(14);
     return out;
 }
 
@@ -171,7 +179,7 @@ Out outof(SEXP res)
  * with the reason in *why (the first refused series, by its label), or
  * stopped by the user's interrupt or by the error in asked.  One series
  * is one run; a panel's series are spread over the threads by the core. */
-bdsoutcome run(const Args &a, SEXP results, Why *why, Asked *asked)
+bdsoutcome run(const callargs &a, SEXP results, plaintext *why, askstate *asked)
 {
     R_xlen_t count = XLENGTH(a.series);
     std::vector<panelseries> panel;
@@ -225,12 +233,12 @@ void reals(SEXP list, int i, const char *name, int rows, int cols)
 
 /* One series' results, zeroed, for the run to fill: eps, c1, k, cm, w,
  * p, raw, se, perm (NULL without permutations), shortseries, note (NULL),
- * lead, trail and n. */
-SEXP alloc(const Args &a)
+ * lead, trail, n and points. */
+SEXP alloc(const callargs &a)
 {
     int R = a.radii, D = static_cast<int>(a.maxdim) - 1;
     const char *fields[] = {"eps", "c1", "k", "cm", "w", "p", "raw", "se", "perm", "shortseries", "note",
-                            "lead", "trail", "n"};
+                            "lead", "trail", "n", "points"};
     const int FIELDS = sizeof fields / sizeof fields[0];
     SEXP res = PROTECT(Rf_allocVector(VECSXP, FIELDS));
     Rf_setAttrib(res, R_NamesSymbol, Rf_allocVector(STRSXP, FIELDS));
@@ -259,8 +267,9 @@ SEXP alloc(const Args &a)
  * values at the ends are dropped.  A list with, for each series, a list
  * of eps, c1, k, cm, w, p, raw, se, perm (NULL without permutations),
  * shortseries, note (NULL unless a short series), and lead, trail (the
- * values dropped at each end) and n (those kept); an R error with the
- * core's message when refused. */
+ * values dropped at each end), n (those kept) and points (N, on which
+ * every dimension is measured); an R error with the core's message when
+ * refused.  The messages name R's NA as R does. */
 extern "C" SEXP C_bds(SEXP series, SEXP labels, SEXP m, SEXP kind, SEXP given, SEXP permutations, SEXP seed,
                       SEXP trim)
 {
@@ -274,15 +283,21 @@ extern "C" SEXP C_bds(SEXP series, SEXP labels, SEXP m, SEXP kind, SEXP given, S
         Rf_length(trim) != 1 || XLENGTH(given) > INT_MAX)
         Rf_error("C_bds: series must be a list of doubles with as many labels, m, given, permutations and seed "
                  "doubles, kind one string, trim one logical");
-    Args a{series, labels, REAL(m)[0], -1, REAL(given), static_cast<int>(XLENGTH(given)), REAL(permutations)[0],
-           REAL(seed)[0], LOGICAL(trim)[0] == TRUE};
-    const char *k = CHAR(STRING_ELT(kind, 0));
-    for (int i = 0; i < 4; i++)
-        if (std::strcmp(k, KINDNAMES[i]) == 0)
-            a.kind = i;
-    if (a.kind < 0)
-        Rf_error("C_bds: kind must be %s, %s, %s or %s", KINDNAMES[0], KINDNAMES[1], KINDNAMES[2], KINDNAMES[3]);
-    Why why;
+    callargs a{series, labels, REAL(m)[0], -1, REAL(given), static_cast<int>(XLENGTH(given)),
+               REAL(permutations)[0], REAL(seed)[0], LOGICAL(trim)[0] == TRUE};
+    plaintext why;
+    bool named = false;
+    try {
+        radiuskind k = DEFAULTKIND;
+        named = kindnamed(CHAR(STRING_ELT(kind, 0)), &k);
+        a.kind = static_cast<int>(k);
+        if (!named)
+            why.set("C_bds: kind must be " + kindchoices(""));
+    } catch (const std::bad_alloc &) {
+        why.set("not enough memory");
+    }
+    if (!named)
+        Rf_error("%s", why.text);
     if (!checked(a, &why))
         Rf_error("%s", why.text);
 
@@ -290,7 +305,7 @@ extern "C" SEXP C_bds(SEXP series, SEXP labels, SEXP m, SEXP kind, SEXP given, S
     SEXP results = PROTECT(Rf_allocVector(VECSXP, count));
     for (R_xlen_t i = 0; i < count; i++)
         SET_VECTOR_ELT(results, i, alloc(a));
-    Asked asked;
+    askstate asked;
     bdsoutcome outcome = run(a, results, &why, &asked);
     SEXP error = PROTECT(asked.error);
     R_ReleaseObject(error);
@@ -304,7 +319,7 @@ extern "C" SEXP C_bds(SEXP series, SEXP labels, SEXP m, SEXP kind, SEXP given, S
     UNPROTECT(1);
     if (outcome == bdsoutcome::refused)
         Rf_error("%s", why.text);
-    Why note;
+    plaintext note;
     try {
         note.set(shortseriesnote(NAMES));
     } catch (const std::bad_alloc &) {
@@ -328,7 +343,7 @@ extern "C" SEXP C_radiuskind(SEXP given)
     bool chosen[4];
     for (int i = 0; i < 4; i++)
         chosen[i] = LOGICAL(given)[i] == TRUE;
-    Why why;
+    plaintext why;
     radiuskind kind = DEFAULTKIND;
     bool fine = false;
     try {
@@ -343,12 +358,14 @@ extern "C" SEXP C_radiuskind(SEXP given)
     return Rf_mkString(KINDNAMES[static_cast<int>(kind)]);
 }
 
-/* The core's limits, defaults and names, and the kernel sets (the one in
- * use, those the processor runs, the note on VELMORA_KERNELS), as a named
- * list. */
+/* The core's limits, defaults and names, the kernel sets (the one in
+ * use, those the processor runs, the note on VELMORA_KERNELS) and the
+ * printed table's layout (its columns' headings, least widths and
+ * formats, the gap between them, the given value's heading by kind), as
+ * a named list. */
 extern "C" SEXP C_facts()
 {
-    struct Fact {
+    struct fact {
         const char *name;
         double value;
     } const facts[] = {{"mindim", MINDIMENSION},      {"maxdim", MAXDIM},
@@ -358,7 +375,7 @@ extern "C" SEXP C_facts()
                        {"defaultmaxdim", DEFAULTMAXDIM}, {"defaultsd", DEFAULTSD},
                        {"defaultseed", DEFAULTSEED}};
     const int F = sizeof facts / sizeof facts[0];
-    Why inuse, runs, note;
+    plaintext inuse, runs, note;
     try {
         kernelfacts k = kernelsets();
         inuse.set(k.inuse);
@@ -366,8 +383,8 @@ extern "C" SEXP C_facts()
         note.set(k.note);
     } catch (const std::bad_alloc &) {
     }
-    SEXP out = PROTECT(Rf_allocVector(VECSXP, F + 6));
-    Rf_setAttrib(out, R_NamesSymbol, Rf_allocVector(STRSXP, F + 6));
+    SEXP out = PROTECT(Rf_allocVector(VECSXP, F + 11));
+    Rf_setAttrib(out, R_NamesSymbol, Rf_allocVector(STRSXP, F + 11));
     element(out, F + 3, "kernels", Rf_mkString(inuse.text));
     element(out, F + 4, "kernelsets", Rf_mkString(runs.text));
     element(out, F + 5, "kernelsnote", Rf_mkString(note.text));
@@ -380,6 +397,19 @@ extern "C" SEXP C_facts()
         SET_STRING_ELT(kinds, i, Rf_mkChar(KINDNAMES[i]));
         SET_STRING_ELT(radius, i, Rf_mkChar(PACKAGERADIUS[i]));
     }
+    SEXP headings = element(out, F + 6, "tableheadings", Rf_allocVector(STRSXP, TABLECELLS));
+    SEXP widths = element(out, F + 7, "tablewidths", Rf_allocVector(INTSXP, TABLECELLS));
+    SEXP formats = element(out, F + 8, "tableformats", Rf_allocVector(STRSXP, TABLECELLS));
+    for (int c = 0; c < TABLECELLS; c++) {
+        SET_STRING_ELT(headings, c, Rf_mkChar(TABLECOLUMNS[c].heading));
+        INTEGER(widths)[c] = TABLECOLUMNS[c].width;
+        SET_STRING_ELT(formats, c, Rf_mkChar(TABLECOLUMNS[c].format));
+    }
+    element(out, F + 9, "tablegap", Rf_mkString(TABLEGAP));
+    SEXP given = element(out, F + 10, "givenheadings", Rf_allocVector(STRSXP, 4));
+    for (int i = 0; i < 4; i++)
+        SET_STRING_ELT(given, i, Rf_mkChar(GIVENHEADINGS[i]));
+    Rf_setAttrib(given, R_NamesSymbol, kinds);
     UNPROTECT(1);
     return out;
 }

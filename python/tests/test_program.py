@@ -73,3 +73,15 @@ def test_one_set_of_names(program):
             assert hasattr(result, name), name
     json = program.run("-f", "json", "-m", "3", "-p", "9", str(program.tmp / "series.txt"))
     assert all(f'"{name}": ' in json for name in shared + ["series", "n", "max_dim", "points"])
+
+
+def test_repr_rows_are_the_programs_table(program, tmp_path):
+    # one layout, the core's: one radius per kind with the column of the
+    # given value as wide as the program's, so every row is the same text
+    x = np.random.default_rng(31).standard_normal(120)
+    path = tmp_path / "series.txt"
+    path.write_text("".join(f"{float(v)!r}\n" for v in x))
+    for option, keyword in [("--eps-sd", "eps_sd"), ("--eps", "eps")]:
+        table = program.run("-m", "4", option, "0.75", "-p", "19", str(path)).splitlines()
+        test = velmora.bds_test(x, 4, permutations=19, **{keyword: 0.75})
+        assert repr(test).splitlines()[2:5] == table[3:6]

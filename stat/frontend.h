@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "../corr/counts.h"
@@ -59,7 +58,7 @@ constexpr std::int64_t MAXVALUES = 2147483647; /* values of a series */
 constexpr double MAXPERMUTATIONS = 1e7;
 constexpr double MAXSEED = 2147483647;        /* what every front end can pass */
 constexpr double MAXCALLS = 1e9;              /* radii x (1 + permutations) */
-constexpr int MAXTHREADS = 4096;             /* threads a user may ask for */
+constexpr int MAXTHREADS = 4096;              /* threads a user may ask for */
 constexpr int SHORTPOINTS = 500;              /* below it, asymptotic p-values over-reject */
 /* The longest line of a series file, in bytes: a number takes a few
  * hundred at most, a row of a table far less than this. */
@@ -135,8 +134,8 @@ struct tablecolumn {
     const char *format;
 };
 enum tablecell { EPSCELL, GIVENCELL, MCELL, WCELL, PCELL, PERMCELL, TABLECELLS };
-constexpr tablecolumn TABLECOLUMNS[TABLECELLS] = {{"eps", 12, "%.6g"}, {"", 6, "%.4g"},      {"m", 3, "%d"},
-                                                  {"W", 10, "%.4f"},  {"p-value", 10, "%.4g"}, {"perm p", 10, "%.4g"}};
+constexpr tablecolumn TABLECOLUMNS[TABLECELLS] = {{"eps", 12, "%.6g"}, {"", 6, "%.4g"},       {"m", 3, "%d"},
+                                                  {"W", 10, "%.4f"},   {"p-value", 10, "%.4g"}, {"perm p", 10, "%.4g"}};
 constexpr const char *GIVENHEADINGS[4] = {"", "eps/sd", "pairs", "eps/range"};
 constexpr const char *TABLEGAP = "  ";
 

@@ -2,6 +2,9 @@
  * that the caller keeps (runon.h). */
 #include "run.h"
 
+#include <functional>
+#include <utility>
+
 #include "../corr/fkc.h"
 #include "bds.h"
 #include "permute.h"

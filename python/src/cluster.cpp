@@ -31,7 +31,7 @@ const radiusnames PACKAGE = packagenames();
 const argnames NAMES = pythonnames(PACKAGE);
 
 pyplan plan(const pyseries &series, double maxdim, const std::string &kind, const std::vector<double> &given,
-          double permutations, double seed, const radiusnames &radius, bool trim)
+            double permutations, double seed, const radiusnames &radius, bool trim)
 {
     std::vector<double> x = values(series);
     bdsrequest rq = request(maxdim, kind, given, permutations, seed);
@@ -155,7 +155,7 @@ void addcluster(py::module_ &mod)
             "most `parts` ranges that hold about the same number of pairs.");
     mod.def("plan", &plan, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
             py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(), py::arg("trim") = false,
-            "plan(x, max_dim, kind, given, permutations, seed, names, trim) -> pyplan\n\n"
+            "plan(x, max_dim, kind, given, permutations, seed, names, trim) -> Plan\n\n"
             "run's checks and radii without the run, of x[lead ... lead + n - 1] with trim.  ValueError and MemoryError as run;\n"
             "a Ctrl-C while the radii are chosen raises KeyboardInterrupt.");
     mod.def("rowcounts", &rowcounts, py::arg("x"), py::arg("max_dim"), py::arg("eps"), py::arg("r0"),

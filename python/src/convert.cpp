@@ -54,7 +54,7 @@ const char *kindname(radiuskind kind)
 
 radiuskind kindof(const std::string &kind)
 {
-    radiuskind k;
+    radiuskind k = DEFAULTKIND;
     if (!kindnamed(kind, &k))
         throw py::value_error("kind must be " + kindchoices("'") + ", not '" + kind + "'");
     return k;

@@ -52,19 +52,19 @@ tablelines <- function(x) {
   l <- tablelayout()
   cell <- function(c, v) sprintf("%*s", l$width[c], v)
   value <- function(c, v) cell(c, sprintf(l$format[c], v))
-  heading <- l$given[[x$eps.kind]]
+  giventop <- l$given[[x$eps.kind]]
   perm <- !is.null(x$perm.p.value)
   first <- d$m == 2L
   line <- cell(1L, ifelse(first, rep(radiuslabels(x$eps), each = x$m - 1L), ""))
-  if (nzchar(heading)) {
+  if (nzchar(giventop)) {
     cells <- ifelse(first, sprintf(l$format[2L], d$eps.given), "")
-    width <- max(l$width[2L], nchar(heading), nchar(cells))
+    width <- max(l$width[2L], nchar(giventop), nchar(cells))
     line <- paste0(line, l$gap, sprintf("%*s", width, cells))
   }
   line <- paste0(line, l$gap, value(3L, d$m), l$gap, value(4L, d$statistic), l$gap, value(5L, d$p.value))
   if (perm)
     line <- paste0(line, l$gap, value(6L, d$perm.p.value))
-  top <- paste0(cell(1L, l$heading[1L]), if (nzchar(heading)) paste0(l$gap, sprintf("%*s", width, heading)),
+  top <- paste0(cell(1L, l$heading[1L]), if (nzchar(giventop)) paste0(l$gap, sprintf("%*s", width, giventop)),
                 l$gap, cell(3L, l$heading[3L]), l$gap, cell(4L, l$heading[4L]), l$gap, cell(5L, l$heading[5L]),
                 if (perm) paste0(l$gap, cell(6L, l$heading[6L])))
   list(top = top, rows = line, first = first)

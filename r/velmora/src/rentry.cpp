@@ -1,5 +1,5 @@
 /* The package's native routines: C_bds, the run of one series or of a
- * panel of them by the front-end core (stat/frontend.h), which holds every
+ * panel of them by the front-end core (stat/run.h), which holds every
  * limit and message, the radius rules, the trim of missing values at the
  * ends, the statistic and the p-values; C_radiuskind, the core's rule of
  * one radius argument; C_facts, the core's limits, defaults and names.

@@ -1,9 +1,10 @@
 # The parts of a build whose tools may be missing (the Windows module, the
-# R and Python packages, the page, valgrind's check): a build without one
-# goes on without it, with one line at configure time, a line in
-# skipped.txt in the build folder and a test of the part's name that CTest
-# reports as skipped.  VELMORA_REQUIRE_ALL (CI) makes every such skip an
-# error, at configure time and when a test finds its tool missing (exit 77).
+# R and Python packages, valgrind's check, the manual page's test): a
+# build without one goes on without it, with one line at configure time, a
+# line in skipped.txt in the build folder and a test of the part's name
+# that CTest reports as skipped; a test that finds its tool missing as it
+# runs (the page's) ends with status 77, a skip.  VELMORA_REQUIRE_ALL (CI)
+# makes every skip of either kind an error.
 
 option(VELMORA_REQUIRE_ALL "Fail when a part of the build or a test would be skipped for want of a tool (CI)" OFF)
 set(VELMORA_SKIPPED ${CMAKE_BINARY_DIR}/skipped.txt)

@@ -6,7 +6,7 @@ the part's name; with VELMORA_REQUIRE_ALL (CI) the same configure fails.
 When nothing else is missing here, CI's configure with every tool passes
 and a test's status 77 (a tool missing when it runs) is no skip there.
 
-    tests/skips.py SOURCE-TREE WORK-FOLDER CXX GENERATOR
+    tests/skips.py SOURCE-TREE WORK-FOLDER CMAKE CXX GENERATOR
 """
 import json
 import os
@@ -15,7 +15,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-src, work, cxx, generator = sys.argv[1], Path(sys.argv[2]), sys.argv[3], sys.argv[4]
+src, work, cmake, cxx, generator = sys.argv[1], Path(sys.argv[2]), *sys.argv[3:6]
+ctest = str(Path(cmake).with_name("ctest"))
 hidden = "i686-w64-mingw32-g++"
 failures = []
 
@@ -39,7 +40,7 @@ def configure(name, path, *options):
     """A fresh configure of the tree in WORK/NAME: (status, output, folder)."""
     build = work / name
     shutil.rmtree(build, ignore_errors=True)
-    run = subprocess.run(["cmake", "-S", src, "-B", str(build), "-G", generator, "-DCMAKE_CXX_COMPILER=" + cxx,
+    run = subprocess.run([cmake, "-S", src, "-B", str(build), "-G", generator, "-DCMAKE_CXX_COMPILER=" + cxx,
                           "-DVELMORA_WINDOWS=AUTO", *options], env=dict(os.environ, PATH=path),
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return run.returncode, run.stdout, build
@@ -47,7 +48,7 @@ def configure(name, path, *options):
 
 def tests(build):
     """Each test's properties by name, as CTest lists them."""
-    shown = subprocess.run(["ctest", "--test-dir", str(build), "--show-only=json-v1"], check=True,
+    shown = subprocess.run([ctest, "--test-dir", str(build), "--show-only=json-v1"], check=True,
                            stdout=subprocess.PIPE, text=True).stdout
     return {t["name"]: {p["name"]: p["value"] for p in t.get("properties", [])}
             for t in json.loads(shown)["tests"]}

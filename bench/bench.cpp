@@ -36,7 +36,7 @@
 #include "../standin/standin.h"
 #include "../tests/oracle.h"
 #include "../tests/series.h"
-#include "memory.h"
+#include "memfigures.h"
 
 using clk = std::chrono::steady_clock;
 

@@ -23,7 +23,7 @@
 
 #include "../cli/series.h"
 #include "../tests/series.h"
-#include "memory.h"
+#include "memfigures.h"
 
 using clk = std::chrono::steady_clock;
 

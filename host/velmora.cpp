@@ -18,6 +18,7 @@
  */
 #include <cstdio>
 
+#include "../corr/fkc.h"
 #include "../stat/bds.h"
 #include "oxapi.h"
 

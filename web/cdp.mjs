@@ -130,10 +130,4 @@ class Tab {
             await new Promise(ok => setTimeout(ok, 50));
         }
     }
-
-    async screenshot() {
-        const {data} = await this.browser.send('Page.captureScreenshot', {format: 'png', captureBeyondViewport: true},
-                                               this.session);
-        return Buffer.from(data, 'base64');
-    }
 }

@@ -1,7 +1,7 @@
 /* The benchmarks' memory figures on Linux: a field of /proc/self/status in
  * KB, and a reset of the peak resident size to the current one. */
-#ifndef VELMORA_BENCH_MEMORY_H
-#define VELMORA_BENCH_MEMORY_H
+#ifndef VELMORA_BENCH_MEMFIGURES_H
+#define VELMORA_BENCH_MEMFIGURES_H
 
 #include <fcntl.h>
 #include <unistd.h>

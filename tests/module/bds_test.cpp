@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "module.h"
-#include "oracle.h"
-#include "series.h"
+#include "../support/hostedmodule.h"
+#include "../support/oracle.h"
+#include "../support/seeded.h"
 
 static const double inf = std::numeric_limits<double>::infinity();
 static const double nan_ = std::numeric_limits<double>::quiet_NaN();

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "module.h"
-#include "rawcall.h"
-#include "series.h"
+#include "../support/hostedmodule.h"
+#include "../support/rawcall.h"
+#include "../support/seeded.h"
 
 static const char *const checks = "type(3,args,0,0) type(1,args,1,1) type(2,args,2,2)";
 

@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "module.h"
-#include "oracle.h"
-#include "series.h"
-#include "threadcount.h"
+#include "../support/hostedmodule.h"
+#include "../support/oracle.h"
+#include "../support/seeded.h"
+#include "../support/threadcount.h"
 
 static std::vector<double> w(Module &mod, const std::vector<double> &x, int M, double eps)
 {

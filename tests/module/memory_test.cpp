@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "module.h"
-#include "oracle.h"
+#include "../support/hostedmodule.h"
+#include "../support/oracle.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 static long vmbytes()

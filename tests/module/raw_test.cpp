@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string>
 
-#include "../corr/counts.h"
+#include "../../corr/counts.h"
 
-#include "module.h"
-#include "oracle.h"
-#include "rawcall.h"
-#include "series.h"
+#include "../support/hostedmodule.h"
+#include "../support/oracle.h"
+#include "../support/rawcall.h"
+#include "../support/seeded.h"
 
 TEST(Raw, ServedCallsMatchOracle)
 {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../corr/counts.h"
-#include "module.h"
-#include "oracle.h"
-#include "rawcall.h"
-#include "series.h"
+#include "../../corr/counts.h"
+#include "../support/hostedmodule.h"
+#include "../support/oracle.h"
+#include "../support/rawcall.h"
+#include "../support/seeded.h"
 
 namespace {
 

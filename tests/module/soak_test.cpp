@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "module.h"
-#include "series.h"
+#include "../support/hostedmodule.h"
+#include "../support/seeded.h"
 
 static long residentkb()
 {

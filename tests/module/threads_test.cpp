@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "module.h"
-#include "oracle.h"
-#include "series.h"
+#include "../support/hostedmodule.h"
+#include "../support/oracle.h"
+#include "../support/seeded.h"
 
 TEST(Threads, CapLeavesResultsAlone)
 {

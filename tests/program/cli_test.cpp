@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "../stat/bds.h"
-#include "../stat/shortest.h"
-#include "module.h"
-#include "series.h"
+#include "../../stat/bds.h"
+#include "../../stat/shortest.h"
+#include "../support/hostedmodule.h"
+#include "../support/seeded.h"
 
 struct Ran {
     int status;

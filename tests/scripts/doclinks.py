@@ -3,7 +3,7 @@
 or picture names a file that is there, every #anchor a heading of its
 page, and every page under docs/ is linked from the README.
 
-    tests/doclinks.py SOURCE-DIR"""
+    tests/scripts/doclinks.py SOURCE-DIR"""
 import re
 import sys
 from pathlib import Path

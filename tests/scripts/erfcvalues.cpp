@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../stat/erfc.h"
+#include "../../stat/erfc.h"
 
 int main()
 {

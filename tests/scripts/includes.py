@@ -5,7 +5,7 @@ table's last column for it (a folder ending in '/': any header in it;
 '`H` in `F`': header H from file F alone).  A folder whose column says
 "anything" is not checked.
 
-    tests/includes.py SOURCE-TREE
+    tests/scripts/includes.py SOURCE-TREE
 """
 import os
 import re

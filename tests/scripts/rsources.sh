@@ -3,7 +3,7 @@
 # its configure gathers) compiled by another compiler, the 64-bit Windows
 # one R uses there, against this machine's R headers, warnings as errors:
 # objects only, since R for Windows is not here to link against.
-#   tests/rsources.sh CXX SOURCE-TREE
+#   tests/scripts/rsources.sh CXX SOURCE-TREE
 set -eu
 cxx=$1 tree=$2
 if ! command -v R >/dev/null 2>&1; then

@@ -18,7 +18,7 @@ host, tree, foreign = sys.argv[1], sys.argv[2], sys.argv[3:]
 if not os.path.exists(host):
     print(f'sameprogram: no program of this machine at {host} (build the default preset first): skipped')
     sys.exit(77)
-fixtures = os.path.join(tree, 'r', 'velmora', 'tests', 'testthat', 'fixtures')
+fixtures = os.path.join(tree, 'tests', 'fixtures')
 
 
 def runs():

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Every source file of corr/ and stat/ is in one of sources.txt's lists
 # (else some build would leave it out), and every listed file is there.
-#   tests/sources.sh SOURCE-TREE
+#   tests/scripts/sources.sh SOURCE-TREE
 set -eu
 cd "$1"
 listed=$(grep -v '^#' sources.txt | grep -v '^fpflags' | cut -d' ' -f2- | tr ' ' '\n' | grep . | sort)

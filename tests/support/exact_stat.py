@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The expected statistics of tests/variance_test.cpp, exact from the counts.
+"""The expected statistics of tests/unit/bdsstat_test.cpp, exact from the counts.
 
-For each series case: the seeded series of tests/series.h, rebuilt here by
+For each series case: the seeded series of tests/support/seeded.h, rebuilt here by
 the same integer arithmetic and the same double sums; its counts over the
 N = n - M + 1 measured points by brute force (numpy comparisons of every
 pair); then, from the integer counts alone, as fractions,
@@ -15,9 +15,9 @@ and W = sign(C(m) - C(1)^m) sqrt(W^2) to 17 digits (nan where V <= 0).
 The count cases skip the series: their counts are made from a stated
 configuration of neighbour counts.
 
-Prints the two C++ tables, run as `python3 tests/exact_stat.py` (numpy
+Prints the two C++ tables, run as `python3 tests/support/exact_stat.py` (numpy
 needed): the rows after the first comment are seriescases in
-tests/variance_test.cpp, those after the second countcases.
+tests/unit/bdsstat_test.cpp, those after the second countcases.
 """
 import textwrap
 from decimal import Decimal, getcontext
@@ -29,7 +29,7 @@ MASK = (1 << 64) - 1
 
 
 class Rng:
-    """tests/series.h's generator."""
+    """tests/support/seeded.h's generator."""
 
     def __init__(self, seed):
         self.state = seed

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../corr/band.h"
-#include "../corr/pairs.h"
+#include "../../corr/band.h"
+#include "../../corr/pairs.h"
 
 int gridrow(workspace *w, const double *x, int n, double eps, int i, int m, std::uint16_t *row)
 {

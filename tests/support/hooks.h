@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../corr/fkc.h"
+#include "../../corr/fkc.h"
 
 /* Row i of dimension m of the pair grid of x[0 ... n - 1] at radius eps,
  * untouched by the tail masks, into row (rowwords words: n - 1 - i pairs

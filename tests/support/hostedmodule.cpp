@@ -1,4 +1,4 @@
-#include "module.h"
+#include "hostedmodule.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
 /* velmora.so through the stand-in host, as the interpreter calls it. */
-#ifndef VELMORA_TESTS_MODULE_H
-#define VELMORA_TESTS_MODULE_H
+#ifndef VELMORA_TESTS_HOSTEDMODULE_H
+#define VELMORA_TESTS_HOSTEDMODULE_H
 
 #include <string>
 #include <vector>
 
-#include "../standin/standin.h"
+#include "../../standin/standin.h"
 #include "capture.h"
 
 struct Outcome {

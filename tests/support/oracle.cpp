@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "../stat/cstat.h"
+#include "../../stat/cstat.h"
 
 static bool close(double a, double b, double eps)
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../standin/standin.h"
+#include "../../standin/standin.h"
 
 struct RawOutcome {
     int status = 0;        /* ox_call's: 0 ran to its end, -1 abandoned */

@@ -1,7 +1,7 @@
 /* Seeded test series from integer arithmetic alone, so that every platform
  * and compiler produces the same doubles from the same seed. */
-#ifndef VELMORA_TESTS_SERIES_H
-#define VELMORA_TESTS_SERIES_H
+#ifndef VELMORA_TESTS_SEEDED_H
+#define VELMORA_TESTS_SEEDED_H
 
 #include <cstdint>
 #include <vector>

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "../corr/band.h"
-#include "../corr/fkc.h"
-#include "../corr/kernels.h"
-#include "../corr/threads.h"
-#include "capture.h"
-#include "hooks.h"
-#include "oracle.h"
-#include "series.h"
+#include "../../corr/band.h"
+#include "../../corr/fkc.h"
+#include "../../corr/kernels.h"
+#include "../../corr/threads.h"
+#include "../support/capture.h"
+#include "../support/hooks.h"
+#include "../support/oracle.h"
+#include "../support/seeded.h"
 
 static const double inf = std::numeric_limits<double>::infinity();
 static const double nan_ = std::numeric_limits<double>::quiet_NaN();

@@ -2,10 +2,10 @@
  * every radius, NaN where the exact variance is zero, and cstat's own bits
  * at ordinary radii.
  *
- * The expected W were printed by tests/exact_stat.py, which rebuilds the
- * seeded series, counts them by brute force and evaluates the statistic
- * from the counts as fractions; the counts are in the tables too, and are
- * checked here against this file's own brute-force count. */
+ * The expected W were printed by tests/support/exact_stat.py, which
+ * rebuilds the seeded series, counts them by brute force and evaluates the
+ * statistic from the counts as fractions; the counts are in the tables
+ * too, and are checked here against this file's own brute-force count. */
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "../corr/fkc.h"
-#include "../stat/cstat.h"
-#include "../stat/wide.h"
-#include "capture.h"
-#include "hooks.h"
-#include "series.h"
+#include "../../corr/fkc.h"
+#include "../../stat/cstat.h"
+#include "../../stat/wide.h"
+#include "../support/capture.h"
+#include "../support/hooks.h"
+#include "../support/seeded.h"
 
 static const double nan_ = std::numeric_limits<double>::quiet_NaN();
 

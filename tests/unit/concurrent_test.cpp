@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "../corr/band.h"
-#include "../corr/kernels.h"
-#include "../stat/bds.h"
-#include "capture.h"
-#include "hooks.h"
-#include "series.h"
-#include "threadcount.h"
+#include "../../corr/band.h"
+#include "../../corr/kernels.h"
+#include "../../stat/bds.h"
+#include "../support/capture.h"
+#include "../support/hooks.h"
+#include "../support/seeded.h"
+#include "../support/threadcount.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../stat/cstat.h"
+#include "../../stat/cstat.h"
 
 TEST(Ipow, Cases)
 {

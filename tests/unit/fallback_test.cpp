@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "../cli/fields.h"
-#include "../stat/shortest.h"
+#include "../../cli/fields.h"
+#include "../../stat/shortest.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "../stat/bds.h"
-#include "../stat/frontend.h"
-#include "../stat/permute.h"
-#include "capture.h"
-#include "hooks.h"
-#include "oracle.h"
-#include "series.h"
+#include "../../stat/bds.h"
+#include "../../stat/frontend.h"
+#include "../../stat/permute.h"
+#include "../support/capture.h"
+#include "../support/hooks.h"
+#include "../support/oracle.h"
+#include "../support/seeded.h"
 
 static const argnames names{"x", 1, "m", {"eps", "eps_sd", "eps_pairs", "eps_range"}, "permutations", "seed",
                             "permutations = 999"};

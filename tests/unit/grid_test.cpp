@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "../corr/fkc.h"
-#include "hooks.h"
-#include "series.h"
+#include "../../corr/fkc.h"
+#include "../support/hooks.h"
+#include "../support/seeded.h"
 
 static std::vector<std::uint16_t> readrow(const std::vector<double> &x, double eps, int i, int m)
 {

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "../corr/fkc.h"
-#include "../stat/cstat.h"
-#include "capture.h"
-#include "series.h"
+#include "../../corr/fkc.h"
+#include "../../stat/cstat.h"
+#include "../support/capture.h"
+#include "../support/seeded.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 constexpr int M = 16;

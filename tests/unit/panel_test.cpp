@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../stat/frontend.h"
-#include "capture.h"
-#include "series.h"
+#include "../../stat/frontend.h"
+#include "../support/capture.h"
+#include "../support/seeded.h"
 
 static const argnames names{"x", 1, "m", {"eps", "eps_sd", "eps_pairs", "eps_range"}, "permutations", "seed",
                             "permutations = 999"};

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "../stat/bds.h"
-#include "../stat/permute.h"
-#include "series.h"
+#include "../../stat/bds.h"
+#include "../../stat/permute.h"
+#include "../support/seeded.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "../stat/bds.h"
-#include "../stat/permute.h"
-#include "capture.h"
-#include "hooks.h"
-#include "series.h"
+#include "../../stat/bds.h"
+#include "../../stat/permute.h"
+#include "../support/capture.h"
+#include "../support/hooks.h"
+#include "../support/seeded.h"
 
 namespace {
 

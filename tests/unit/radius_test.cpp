@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../stat/frontend.h"
-#include "../stat/radius.h"
-#include "../stat/sd.h"
-#include "series.h"
+#include "../../stat/frontend.h"
+#include "../../stat/radius.h"
+#include "../../stat/sd.h"
+#include "../support/seeded.h"
 
 namespace {
 

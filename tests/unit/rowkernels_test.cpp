@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../corr/fkc.h"
-#include "../corr/kernels.h"
-#include "hooks.h"
-#include "series.h"
+#include "../../corr/fkc.h"
+#include "../../corr/kernels.h"
+#include "../support/hooks.h"
+#include "../support/seeded.h"
 
 namespace {
 

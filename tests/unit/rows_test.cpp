@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../corr/fkc.h"
-#include "hooks.h"
-#include "series.h"
+#include "../../corr/fkc.h"
+#include "../support/hooks.h"
+#include "../support/seeded.h"
 
 namespace {
 

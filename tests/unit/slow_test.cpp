@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../corr/fkc.h"
-#include "capture.h"
-#include "hooks.h"
-#include "oracle.h"
-#include "series.h"
+#include "../../corr/fkc.h"
+#include "../support/capture.h"
+#include "../support/hooks.h"
+#include "../support/oracle.h"
+#include "../support/seeded.h"
 
 struct Result {
     double k;

@@ -3,12 +3,18 @@
 #ifndef VELMORA_TESTS_ORACLE_H
 #define VELMORA_TESTS_ORACLE_H
 
+#include <cstdint>
 #include <vector>
 
 struct Integrals {
     double k;
     std::vector<double> c; /* c[1] = C(1), c[m] = C(m); c[0] unused */
 };
+
+/* t[m], m = 1 ... maxm: the pairs (i, j), r0 <= i < r1, i < j < N, whose
+ * m-histories lie within eps in every coordinate (t[0] unused; x holds at
+ * least N + maxm - 1 values). */
+std::vector<std::int64_t> oracle_pairs(const std::vector<double> &x, int N, int maxm, double eps, int r0, int r1);
 
 /* Over the measured points 0 ... N - 1, N = n - remove. */
 Integrals oracle_integrals(const std::vector<double> &x, int maxm, int remove, double eps);

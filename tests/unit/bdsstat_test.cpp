@@ -204,7 +204,7 @@ TEST(Bdsstat, CountsAgainstExactValues)
 }
 
 /* At ordinary radii the module's own numbers, bit for bit: cstat of the
- * integrals that fkc forms. */
+ * integrals that fkc forms, and the two terms it divides. */
 TEST(Bdsstat, OrdinaryRadiiKeepCstatBits)
 {
     ownedwork w;
@@ -224,6 +224,7 @@ TEST(Bdsstat, OrdinaryRadiiKeepCstatBits)
                 EXPECT_TRUE(samedouble(b.w, cstat(cm[1], cm[m], k, m, c.N)))
                     << "seed " << cs.seed << " eps=" << eps << " m=" << m;
                 EXPECT_TRUE(samedouble(b.raw, cm[m] - ipow(cm[1], m))) << "seed " << cs.seed << " eps=" << eps;
+                EXPECT_TRUE(samedouble(b.w, b.raw / b.se)) << "seed " << cs.seed << " eps=" << eps << " m=" << m;
             }
         }
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the table of radii by share of pairs that the C++, Python and R
-tests all read (tests/fixtures/pairshares.csv): small
-integer and rounded series, the decimal shares 0.05 ... 0.95, and for each
-the radius the rule gives, brute force over every pair: the least distance
-|x_i - x_j| of two of the N = n - m + 1 measured points at which the count k
-of pairs within it makes k / pairs >= share, both taken as doubles.
+tests all read (tests/fixtures/pairshares.csv): small integer and rounded
+series, the decimal shares 0.05 ... 0.95, and for each the radius the rule
+gives, brute force over every pair: the least distance |x_i - x_j| of two
+of the N = n - m + 1 measured points at which the count k of pairs within
+it makes k / pairs >= share, both taken as doubles.
 
     r/pairshares.py
 

@@ -34,8 +34,8 @@
 #include "../stat/radius.h"
 #include "../stat/sd.h"
 #include "../standin/standin.h"
-#include "../tests/oracle.h"
-#include "../tests/series.h"
+#include "../tests/support/oracle.h"
+#include "../tests/support/seeded.h"
 #include "memfigures.h"
 
 using clk = std::chrono::steady_clock;

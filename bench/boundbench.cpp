@@ -38,7 +38,7 @@
 #include "../corr/kernels.h"
 #include "../corr/profile.h"
 #include "../stat/sd.h"
-#include "../tests/series.h"
+#include "../tests/support/seeded.h"
 #include "boundgrid.h"
 #include "boundloops.h"
 #include "boundprocess.h"

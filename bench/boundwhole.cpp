@@ -17,7 +17,7 @@
 
 #include "../corr/fkc.h"
 #include "../stat/sd.h"
-#include "../tests/series.h"
+#include "../tests/support/seeded.h"
 #include "boundprocess.h"
 
 using clk = std::chrono::steady_clock;

@@ -15,7 +15,7 @@
 #include "../stat/frontend.h"
 #include "../stat/permute.h"
 #include "../stat/sd.h"
-#include "../tests/series.h"
+#include "../tests/support/seeded.h"
 
 using clk = std::chrono::steady_clock;
 

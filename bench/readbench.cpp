@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../cli/series.h"
-#include "../tests/series.h"
+#include "../tests/support/seeded.h"
 #include "memfigures.h"
 
 using clk = std::chrono::steady_clock;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The R package's test: installs it from a folder laid out as in the
-# sources (configure copies the core from ../../corr and ../../stat), then
-# stages it with the core's sources, makes the source tarball with R CMD
+# sources (configure copies the core from ../../corr and ../../stat, and
+# the tests' fixtures from ../../tests/fixtures), then stages it with the
+# core's sources and the fixtures, makes the source tarball with R CMD
 # build and checks that with R CMD check --no-manual.  Fails on any ERROR
 # or WARNING of the check.
 #
@@ -24,13 +25,15 @@ fresh() {
   rm -rf "$1"
   mkdir -p "$1"
   cp -R "$src/r/velmora" "$1/"
-  (cd "$1/velmora" && ./cleanup && rm -rf src/corr src/stat src/sources.txt)
+  (cd "$1/velmora" && ./cleanup && rm -rf src/corr src/stat src/sources.txt tests/testthat/fixtures)
 }
 
 echo "== R CMD INSTALL from the folder"
 rm -rf "$work/tree" "$work/lib"
 fresh "$work/tree/r"
 cp -R "$src/corr" "$src/stat" "$src/sources.txt" "$work/tree/"
+mkdir "$work/tree/tests"
+cp -R "$src/tests/fixtures" "$work/tree/tests/"
 mkdir "$work/lib"
 R CMD INSTALL --no-test-load -l "$work/lib" "$work/tree/r/velmora" > "$work/install.log" 2>&1 || {
   cat "$work/install.log"

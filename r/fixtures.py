@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the R package's stored values: the bundled sunspot series
 (velmora/data/sunactivity.R, from examples/sunspots.csv) and the command-line
-program's results for a table of seeded series
-(velmora/tests/testthat/fixtures/), which the package's tests must match
-bit for bit when the program is not there; frame.csv there is the long
-table that R's as.data.frame and Python's to_frame must both give.
+program's results for a table of seeded series (tests/fixtures/ at the top
+of the tree, which the package's configure copies into its tests), which the
+package's tests must match bit for bit when the program is not there;
+frame.csv there is the long table that R's as.data.frame and Python's
+to_frame must both give.
 
     r/fixtures.py build/default/velmora
 
@@ -19,7 +20,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-FIXTURES = os.path.join(HERE, "velmora", "tests", "testthat", "fixtures")
+FIXTURES = os.path.join(ROOT, "tests", "fixtures")
 
 
 def hexof(v):

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the table of radii by share of pairs that the C++, Python and R
-tests all read (velmora/tests/testthat/fixtures/pairshares.csv): small
-integer and rounded series, the decimal shares 0.05 ... 0.95, and for each
-the radius the rule gives, brute force over every pair: the least distance
-|x_i - x_j| of two of the N = n - m + 1 measured points at which the count k
-of pairs within it makes k / pairs >= share, both taken as doubles.
+tests all read (tests/fixtures/pairshares.csv): small integer and rounded
+series, the decimal shares 0.05 ... 0.95, and for each the radius the rule
+gives, brute force over every pair: the least distance |x_i - x_j| of two
+of the N = n - m + 1 measured points at which the count k of pairs within
+it makes k / pairs >= share, both taken as doubles.
 
     r/pairshares.py
 
@@ -16,7 +16,7 @@ import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "velmora", "tests", "testthat", "fixtures", "pairshares.csv")
+OUT = os.path.join(os.path.dirname(HERE), "tests", "fixtures", "pairshares.csv")
 SHARES = ["0.05", "0.1", "0.15", "0.2", "0.25", "0.3", "0.35", "0.4", "0.45", "0.5",
           "0.55", "0.6", "0.65", "0.7", "0.75", "0.8", "0.85", "0.9", "0.95"]
 

@@ -70,9 +70,17 @@ static double variance(double c1, double k, int m, int N)
     return t / N;
 }
 
+/* cstat with the two terms it divides */
+static bdsterms cstatterms(double c1, double cm, double k, int m, int N)
+{
+    double raw = cm - ipow(c1, m);
+    double se = std::sqrt(variance(c1, k, m, N));
+    return {raw / se, raw, se};
+}
+
 double cstat(double c1, double cm, double k, int m, int N)
 {
-    return (cm - ipow(c1, m)) / std::sqrt(variance(c1, k, m, N));
+    return cstatterms(c1, cm, k, m, N).w;
 }
 
 /* The documented order's W is kept when it lies within this fraction of
@@ -159,14 +167,6 @@ static void nextpower(powers *p, const shared &x)
     p->m++;
 }
 
-/* The statistic in the documented order, from the integrals. */
-static bdsterms plainstat(const fkccounts *c, int m, const shared &x)
-{
-    double raw = x.cs[m] - ipow(x.cs[1], m);
-    double se = std::sqrt(variance(x.cs[1], x.k, m, c->N));
-    return {raw / se, raw, se};
-}
-
 /* sum_{i=2}^{m} b_i x^(i-2) by Horner's rule */
 static double tail(double x, int m)
 {
@@ -198,7 +198,7 @@ static bdsterms choose(const fkccounts *c, const shared &x, const powers &p)
     bdsterms sure = accurate(c, x, p);
     if (std::isnan(sure.w))
         return sure;
-    bdsterms plain = plainstat(c, p.m, x);
+    bdsterms plain = cstatterms(x.cs[1], x.cs[p.m], x.k, p.m, c->N);
     if (std::fabs(plain.w - sure.w) <= AGREE * std::fabs(sure.w))
         return plain;
     return sure;

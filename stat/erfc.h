@@ -5,8 +5,8 @@
 #define VELMORA_ERFC_H
 
 /* erfc(x) = 2/sqrt(pi) * integral from x to infinity of exp(-t^2) dt,
- * within 1 unit in the last place (tests/erfc.py measures it against
- * mpmath); erfc(NaN) is NaN, erfc(-inf) 2, erfc(inf) 0. */
+ * within 1 unit in the last place (tests/scripts/erfc.py measures it
+ * against mpmath); erfc(NaN) is NaN, erfc(-inf) 2, erfc(inf) 0. */
 double erfcof(double x);
 
 #endif

@@ -151,7 +151,7 @@ def test_pandas_missing_values():
 
 # The table of refusals that the R package's tests read as well: the same
 # arguments refused with the same message of the core in both.
-REFUSALS = ROOT / "r" / "velmora" / "tests" / "testthat" / "fixtures" / "refusals.csv"
+REFUSALS = ROOT / "tests" / "fixtures" / "refusals.csv"
 SERIES = {"count": np.arange(1.0, 41.0), "wide": np.array([1.7e308, -1.7e308] * 10)}
 INTEGERS = {"permutations", "seed"}
 

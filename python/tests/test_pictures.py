@@ -17,7 +17,7 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
-FRAME = ROOT / "r" / "velmora" / "tests" / "testthat" / "fixtures" / "frame.csv"
+FRAME = ROOT / "tests" / "fixtures" / "frame.csv"
 
 # Two-sided normal quantiles z(1 - level/2), from tables (the two
 # smallest and the largest from R's qnorm, by the lower tail), for levels

@@ -179,7 +179,7 @@ def test_radius_choice(name, x, max_dim, kind, given):
     assert isinstance(one.eps_given, float) and samebits(one.eps, test.eps[-1])
 
 
-PAIRSHARES = Path(__file__).resolve().parents[2] / "r" / "velmora" / "tests" / "testthat" / "fixtures" / "pairshares.csv"
+PAIRSHARES = Path(__file__).resolve().parents[2] / "tests" / "fixtures" / "pairshares.csv"
 
 
 def pairshares():

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "../../standin/standin.h"
-#include "../oracle.h"
-#include "../rawcall.h"
-#include "../series.h"
+#include "../support/oracle.h"
+#include "../support/rawcall.h"
+#include "../support/seeded.h"
 
 static OxFunction test, release;
 

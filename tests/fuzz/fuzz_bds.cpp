@@ -28,8 +28,8 @@
 #include "../../corr/fkc.h"
 #include "../../corr/kernels.h"
 #include "../../standin/standin.h"
-#include "../capture.h"
-#include "../oracle.h"
+#include "../support/capture.h"
+#include "../support/oracle.h"
 
 static OxModule *mod; /* loaded once, for the whole run */
 static OxFunction test, release;

@@ -20,11 +20,11 @@
 #include "../stat/shortest.h"
 #include "progress.h"
 #include "failure.h"
-#include "fields.h"
+#include "../io/fields.h"
 #include "options.h"
-#include "degenerate.h"
-#include "report.h"
-#include "series.h"
+#include "../io/degenerate.h"
+#include "../io/report.h"
+#include "../io/series.h"
 
 #ifndef VELMORA_VERSION
 #define VELMORA_VERSION "unknown"

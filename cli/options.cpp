@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-#include "fields.h"
+#include "../io/fields.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../stat/frontend.h"
-#include "report.h"
-#include "series.h"
+#include "../io/report.h"
+#include "../io/series.h"
 
 struct Options {
     enum Action { test, help, version } action = test;

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "../cli/fields.h"
+#include "../io/fields.h"
 #include "../stat/shortest.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../cli/report.h"
+#include "../io/report.h"
 
 static std::string table(const Report &r)
 {

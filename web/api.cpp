@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "../cli/fields.h"
-#include "../cli/degenerate.h"
-#include "../cli/report.h"
-#include "../cli/series.h"
+#include "../io/fields.h"
+#include "../io/degenerate.h"
+#include "../io/report.h"
+#include "../io/series.h"
 #include "../stat/frontend.h"
 
 namespace {

@@ -1,6 +1,6 @@
 /* The bytes of a file, or of standard input, read whole into one buffer. */
-#ifndef VELMORA_CLI_INPUT_H
-#define VELMORA_CLI_INPUT_H
+#ifndef VELMORA_IO_INPUT_H
+#define VELMORA_IO_INPUT_H
 
 #include <cstddef>
 #include <string_view>

@@ -1,6 +1,6 @@
 /* A file's text as lines: its encoding, its line ends, its lines. */
-#ifndef VELMORA_CLI_TEXT_H
-#define VELMORA_CLI_TEXT_H
+#ifndef VELMORA_IO_TEXT_H
+#define VELMORA_IO_TEXT_H
 
 #include <cstddef>
 #include <cstdint>

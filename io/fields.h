@@ -1,8 +1,8 @@
 /* The pieces of one line of a series file: splitting it into fields,
  * reading a field as a number, and quoting text in messages.  Fields are
  * views into the line: nothing is copied. */
-#ifndef VELMORA_CLI_FIELDS_H
-#define VELMORA_CLI_FIELDS_H
+#ifndef VELMORA_IO_FIELDS_H
+#define VELMORA_IO_FIELDS_H
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 /* Reading series from a text file: one number per line, or columns of a
  * delimited table with an optional header line. */
-#ifndef VELMORA_CLI_SERIES_H
-#define VELMORA_CLI_SERIES_H
+#ifndef VELMORA_IO_SERIES_H
+#define VELMORA_IO_SERIES_H
 
 #include <string>
 #include <string_view>

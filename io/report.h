@@ -1,7 +1,7 @@
 /* Writing the results: an aligned table for people, csv or json for
  * programs (numbers that read back to the same double). */
-#ifndef VELMORA_CLI_REPORT_H
-#define VELMORA_CLI_REPORT_H
+#ifndef VELMORA_IO_REPORT_H
+#define VELMORA_IO_REPORT_H
 
 #include <cstdio>
 #include <string>

@@ -18,13 +18,13 @@
 
 #include "../stat/frontend.h"
 #include "../stat/shortest.h"
-#include "progress.h"
-#include "failure.h"
-#include "../io/fields.h"
-#include "options.h"
 #include "../io/degenerate.h"
 #include "../io/report.h"
 #include "../io/series.h"
+#include "../io/shown.h"
+#include "failure.h"
+#include "options.h"
+#include "progress.h"
 
 #ifndef VELMORA_VERSION
 #define VELMORA_VERSION "unknown"

@@ -5,7 +5,8 @@
 
 #include <charconv>
 
-#include "../io/fields.h"
+#include "../io/shown.h"
+#include "../io/typed.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fields.h"
+#include "shown.h"
 
 static std::string json(double d)
 {

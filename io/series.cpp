@@ -18,6 +18,7 @@
 
 #include "../stat/frontend.h"
 #include "fields.h"
+#include "shown.h"
 #include "input.h"
 #include "text.h"
 

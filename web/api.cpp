@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../io/fields.h"
+#include "../io/typed.h"
 #include "../io/degenerate.h"
 #include "../io/report.h"
 #include "../io/series.h"

@@ -15,22 +15,22 @@ std::string_view trim(std::string_view s);
 char delimiter(std::string_view line);
 
 /* The fields of a line one after another, each trimmed and unquoted. */
-class Fields {
+class linefields {
   public:
-    Fields(std::string_view line, char delim) : rest_(line), delim_(delim) {}
+    linefields(std::string_view line, char delim) : unread(line), delim(delim) {}
     /* false when there are no more */
     bool next(std::string_view *field);
 
   private:
-    std::string_view rest_;
-    char delim_;
-    bool done_ = false;
+    std::string_view unread;
+    char delim;
+    bool done = false;
 };
 
 /* Every field of a line. */
 std::vector<std::string_view> split(std::string_view line, char delim);
 
-enum class Num {
+enum class fieldkind {
     value,   /* a finite decimal number within the range of a double */
     word,    /* not a number: a word, a broken number, NA, NaN, inf, "" */
     range,   /* a number that overflows, or underflows to zero */
@@ -40,7 +40,7 @@ enum class Num {
 /* What the field is; its value in *v when a number.  Numbers are digits
  * with an optional sign, point and exponent.  With decimalcomma, one ','
  * in a field without '.' stands for the point. */
-Num number(std::string_view field, bool decimalcomma, double *v);
+fieldkind number(std::string_view field, bool decimalcomma, double *v);
 
 /* Whether the field is a spreadsheet's error value, in any case. */
 bool errorcell(std::string_view field);

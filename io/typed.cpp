@@ -7,7 +7,7 @@
 
 bool numberfield(std::string_view name, std::string_view text, double *v, std::string *error)
 {
-    if (number(text, false, v) == Num::value)
+    if (number(text, false, v) == fieldkind::value)
         return true;
     *error = std::string(name) + " wants a number, not '" + shown(text) + "'";
     return false;
@@ -16,11 +16,11 @@ bool numberfield(std::string_view name, std::string_view text, double *v, std::s
 bool numberlist(std::string_view name, std::string_view text, std::vector<double> *out, std::string *error)
 {
     out->clear();
-    Fields items(text, ',');
+    linefields items(text, ',');
     std::string_view item;
     while (items.next(&item)) {
         double v;
-        if (number(item, false, &v) != Num::value) {
+        if (number(item, false, &v) != fieldkind::value) {
             *error = std::string(name) + " wants a comma-separated list of numbers, not '" + shown(item) + "'";
             return false;
         }

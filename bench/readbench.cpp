@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "../cli/series.h"
+#include "../io/series.h"
 #include "../tests/support/seeded.h"
 #include "memfigures.h"
 

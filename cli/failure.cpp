@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "fields.h"
+#include "../io/shown.h"
 
 /* Set before each stage, so that nothing need be made once memory has run
  * out; empty while the options are read. */

@@ -18,13 +18,13 @@
 
 #include "../stat/run.h"
 #include "../stat/shortest.h"
-#include "progress.h"
+#include "../io/degenerate.h"
+#include "../io/report.h"
+#include "../io/series.h"
+#include "../io/shown.h"
 #include "failure.h"
-#include "fields.h"
 #include "options.h"
-#include "degenerate.h"
-#include "report.h"
-#include "series.h"
+#include "progress.h"
 
 #ifndef VELMORA_VERSION
 #define VELMORA_VERSION "unknown"
@@ -95,9 +95,9 @@ static int finish()
     return 1;
 }
 
-static Columns readinput(const Options &o)
+static seriescolumns readinput(const options &o)
 {
-    Columns c;
+    seriescolumns c;
     std::string error;
     doing("reading " + sourcename(o.in.name));
     if (!readcolumns(o.in, &c, &error))
@@ -107,14 +107,14 @@ static Columns readinput(const Options &o)
 
 /* How messages name the series: the file, and the column when several are
  * tested. */
-static std::string seriesname(const std::string &file, const Columns &c, std::size_t k)
+static std::string seriesname(const std::string &file, const seriescolumns &c, std::size_t k)
 {
     return c.values.size() > 1 ? file + ", column " + shownname(c.names[k]) : file;
 }
 
 /* The run through the front-end core, the series spread over the threads,
  * with the progress line stepping once for each test call. */
-static std::vector<bdsreport> runtests(const Options &o, const Columns &c)
+static std::vector<bdsreport> runtests(const options &o, const seriescolumns &c)
 {
     doing(c.values.size() > 1 ? "running the tests" : "running the test");
     std::string name = sourcename(o.in.name), error;
@@ -122,7 +122,7 @@ static std::vector<bdsreport> runtests(const Options &o, const Columns &c)
     for (std::size_t k = 0; k < c.values.size(); k++)
         panel.push_back({c.values[k].data(), static_cast<std::int64_t>(c.values[k].size()), seriesname(name, c, k)});
     bdsrequest rq = o.rq;
-    Progress bar(requestcalls(rq) * static_cast<std::int64_t>(panel.size()));
+    progressline bar(requestcalls(rq) * static_cast<std::int64_t>(panel.size()));
     rq.progress = [&bar](std::int64_t) { bar.step(); };
     std::vector<bdsreport> r;
     std::size_t which = 0;
@@ -140,27 +140,27 @@ static std::vector<bdsreport> runtests(const Options &o, const Columns &c)
 
 static int program(int argc, char **argv)
 {
-    Options o;
+    options o;
     std::string error;
     if (!parseoptions(argc, argv, &o, &error))
         die(2, error + " (see velmora --help)");
-    if (o.action == Options::help)
+    if (o.action == options::help)
         std::fputs(usage().c_str(), stdout);
     kernelfacts kernels = kernelsets();
     if (!kernels.note.empty())
         std::fprintf(stderr, "velmora: warning: %s\n", kernels.note.c_str());
-    if (o.action == Options::version)
+    if (o.action == options::version)
         std::printf("velmora %s\nkernel set: %s (this processor runs %s)\n", VELMORA_VERSION, kernels.inuse.c_str(),
                     kernels.runs.c_str());
-    if (o.action != Options::test)
+    if (o.action != options::test)
         return finish();
 
     for (const std::string &w : o.warnings)
         std::fprintf(stderr, "velmora: %s\n", w.c_str());
-    Columns c = readinput(o);
+    seriescolumns c = readinput(o);
     std::vector<bdsreport> res = runtests(o, c);
     doing("writing the results");
-    std::vector<Report> reports;
+    std::vector<report> reports;
     std::string source = o.in.name == "-" ? STDINNAME : o.in.name;
     for (std::size_t k = 0; k < res.size(); k++) {
         for (std::size_t e = 0; e < res[k].eps.size(); e++) {

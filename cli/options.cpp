@@ -5,11 +5,12 @@
 
 #include <charconv>
 
-#include "fields.h"
+#include "../io/shown.h"
+#include "../io/typed.h"
 
 namespace {
 
-enum Id {
+enum optionid {
     DIMENSION,
     EPS,
     EPSSD,
@@ -26,14 +27,14 @@ enum Id {
     VERSION
 };
 
-struct Optdef {
-    Id id;
+struct optdef {
+    optionid id;
     char shortname; /* 0: none */
     const char *longname;
     bool takesvalue;
 };
 
-const Optdef optdefs[] = {
+const optdef optdefs[] = {
     {DIMENSION, 'm', "max-dim", true},      {EPS, 'e', "eps", true},   {EPSSD, 's', "eps-sd", true},
     {EPSPAIRS, 0, "eps-pairs", true},    {EPSRANGE, 0, "eps-range", true},
     {COLUMN, 'c', "column", true},       {ALLCOLUMNS, 0, "all-columns", false}, {TRIM, 0, "trim-missing", false},
@@ -42,7 +43,7 @@ const Optdef optdefs[] = {
     {VERSION, 0, "version", false},
 };
 
-struct Parser {
+struct parser {
     int argc;
     char **argv;
     int next; /* the argument after the one being read */
@@ -82,7 +83,7 @@ static bool decimalcomma(const std::string &list)
 
 /* The radii of one kind: one kind a run, the core's rule (a second list
  * of the same kind takes the first one's place). */
-static bool radiusoption(const std::string &as, const std::string &value, radiuskind kind, Options *o,
+static bool radiusoption(const std::string &as, const std::string &value, radiuskind kind, options *o,
                          std::string *error)
 {
     bool given[4] = {};
@@ -101,7 +102,7 @@ static bool radiusoption(const std::string &as, const std::string &value, radius
     return numberlist(as, value, &o->rq.given, error);
 }
 
-static bool setoption(const Optdef &s, const std::string &as, const std::string &value, Options *o, std::string *error)
+static bool setoption(const optdef &s, const std::string &as, const std::string &value, options *o, std::string *error)
 {
     long v = 0;
     switch (s.id) {
@@ -130,7 +131,7 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
         o->rq.trim = true;
         return true;
     case FORMAT:
-        o->format = value == "csv" ? Format::csv : value == "json" ? Format::json : Format::table;
+        o->format = value == "csv" ? reportformat::csv : value == "json" ? reportformat::json : reportformat::table;
         *error = as + " wants table, csv or json, not '" + shown(value) + "'";
         return value == "table" || value == "csv" || value == "json";
     case PERMUTATIONS:
@@ -140,10 +141,10 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
     case THREADS:
         return integer(as, value, 1, MAXTHREADS, &v, error) && ((o->rq.threads = static_cast<int>(v)), true);
     case HELP:
-        o->action = Options::help;
+        o->action = options::help;
         return true;
     case VERSION:
-        o->action = Options::version;
+        o->action = options::version;
         return true;
     }
     return false;
@@ -151,7 +152,7 @@ static bool setoption(const Optdef &s, const std::string &as, const std::string 
 
 /* The value of an option that takes one: the rest of its argument, or the
  * next argument whatever it looks like. */
-static bool takevalue(Parser &p, const std::string &as, const std::string &rest, bool hasrest, std::string *value)
+static bool takevalue(parser &p, const std::string &as, const std::string &rest, bool hasrest, std::string *value)
 {
     if (hasrest) {
         *value = rest;
@@ -164,13 +165,13 @@ static bool takevalue(Parser &p, const std::string &as, const std::string &rest,
 }
 
 /* --name, --name=value or --abbreviation */
-static bool longoption(Parser &p, const std::string &arg, Options *o)
+static bool longoption(parser &p, const std::string &arg, options *o)
 {
     size_t eq = arg.find('=');
     std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2), typed = "--" + name;
-    const Optdef *found = nullptr;
+    const optdef *found = nullptr;
     std::string candidates;
-    for (const Optdef &s : optdefs) {
+    for (const optdef &s : optdefs) {
         std::string full = s.longname;
         if (full == name) {
             found = &s;
@@ -195,11 +196,11 @@ static bool longoption(Parser &p, const std::string &arg, Options *o)
 }
 
 /* -x, -xVALUE, -x VALUE, or a cluster of options without values */
-static bool shortoptions(Parser &p, const std::string &arg, Options *o)
+static bool shortoptions(parser &p, const std::string &arg, options *o)
 {
     for (size_t i = 1; i < arg.size(); i++) {
-        const Optdef *found = nullptr;
-        for (const Optdef &s : optdefs)
+        const optdef *found = nullptr;
+        for (const optdef &s : optdefs)
             if (s.shortname != 0 && s.shortname == arg[i])
                 found = &s;
         std::string as = std::string("-") + arg[i], value;
@@ -210,7 +211,7 @@ static bool shortoptions(Parser &p, const std::string &arg, Options *o)
             return false;
         if (!setoption(*found, as, value, o, p.error))
             return false;
-        if (found->takesvalue || o->action != Options::test)
+        if (found->takesvalue || o->action != options::test)
             return true;
     }
     return true;
@@ -221,12 +222,12 @@ argnames programnames(const char *series)
     return frontnames(series, 1, "--max-dim", "--permutations", "--seed", "-p 999", "--trim-missing", radiusoptions);
 }
 
-bool parseoptions(int argc, char **argv, Options *o, std::string *error)
+bool parseoptions(int argc, char **argv, options *o, std::string *error)
 {
-    Parser p{argc, argv, 1, error};
+    parser p{argc, argv, 1, error};
     std::vector<std::string> files;
     bool optionsend = false;
-    while (p.next < argc && o->action == Options::test) {
+    while (p.next < argc && o->action == options::test) {
         std::string arg = argv[p.next++];
         bool ok = true;
         if (optionsend || arg == "-" || arg[0] != '-')
@@ -240,7 +241,7 @@ bool parseoptions(int argc, char **argv, Options *o, std::string *error)
         if (!ok)
             return false;
     }
-    if (o->action != Options::test)
+    if (o->action != options::test)
         return true;
     if (files.size() > 1)
         return p.failwith("one series at a time: unexpected " + shownname(files[1]));

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "../stat/frontend.h"
-#include "report.h"
-#include "series.h"
+#include "../io/report.h"
+#include "../io/series.h"
 
-struct Options {
-    enum Action { test, help, version } action = test;
+struct options {
+    enum actionkind { test, help, version } action = test;
     /* M, the radii and how they are given, permutations, seed, threads:
      * numbers as typed, held to their rules by the core */
     bdsrequest rq;
     bool radiusnamed = false; /* an option gave the radii (else --eps-sd 1.5) */
-    SeriesInput in{"-", ""};
+    seriesinput in{"-", ""};
     bool columngiven = false; /* --column was given (once is the most) */
-    Format format = Format::table;
+    reportformat format = reportformat::table;
     std::vector<std::string> warnings; /* for standard error, before the run */
 };
 
@@ -27,6 +27,6 @@ argnames programnames(const char *series);
 
 /* The options in argv, or false with a one-line message naming the
  * argument as it was typed. */
-bool parseoptions(int argc, char **argv, Options *o, std::string *error);
+bool parseoptions(int argc, char **argv, options *o, std::string *error);
 
 #endif

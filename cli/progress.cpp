@@ -70,7 +70,7 @@ extern "C" void onsignal(int)
     oninterrupt();
 }
 
-static struct sigaction before; /* what SIGINT did before ours (one Progress at a time) */
+static struct sigaction before; /* what SIGINT did before ours (one progress line at a time) */
 
 /* an interrupt that the program's caller ignores stays ignored */
 static bool catchinterrupts()
@@ -88,62 +88,62 @@ static void releaseinterrupts()
 }
 #endif
 
-Progress::Progress(std::int64_t total) : total_(total), on_(total > 0 && isatty(2)), begin_(clock::now())
+progressline::progressline(std::int64_t total) : total(total), on(total > 0 && isatty(2)), begin(clock::now())
 {
-    if (!on_)
+    if (!on)
         return;
-    handling_ = catchinterrupts();
+    handling = catchinterrupts();
     try {
-        ticker_ = std::thread([this] { run(); });
+        ticker = std::thread([this] { run(); });
     } catch (...) {
         /* without a thread the line is drawn once, when the last call is done */
     }
 }
 
-Progress::~Progress()
+progressline::~progressline()
 {
-    if (!on_)
+    if (!on)
         return;
     {
-        std::lock_guard<std::mutex> hold(lock_);
-        stop_ = true;
+        std::lock_guard<std::mutex> hold(lock);
+        stop = true;
     }
-    wake_.notify_one();
-    if (ticker_.joinable())
-        ticker_.join();
+    wake.notify_one();
+    if (ticker.joinable())
+        ticker.join();
     clearline();
     shownwidth = 0;
-    if (handling_)
+    if (handling)
         releaseinterrupts();
 }
 
-void Progress::step(std::int64_t k)
+void progressline::step(std::int64_t k)
 {
-    std::int64_t done = done_ += k;
-    if (on_ && done == total_) {
-        std::lock_guard<std::mutex> hold(lock_);
+    std::int64_t done = ended += k;
+    if (on && done == total) {
+        std::lock_guard<std::mutex> hold(lock);
         draw();
     }
 }
 
-void Progress::run()
+void progressline::run()
 {
-    std::unique_lock<std::mutex> hold(lock_);
-    while (!wake_.wait_for(hold, std::chrono::milliseconds(100), [this] { return stop_; }))
+    std::unique_lock<std::mutex> hold(lock);
+    while (!wake.wait_for(hold, std::chrono::milliseconds(100), [this] { return stop; }))
         draw();
 }
 
-/* Called with lock_ held: the line made whole, then written at once. */
-void Progress::draw()
+/* Called with lock held: the line made whole, then written at once. */
+void progressline::draw()
 {
-    std::int64_t done = done_;
-    double spent = std::chrono::duration<double>(clock::now() - begin_).count();
+    std::int64_t done = ended;
+    double spent = std::chrono::duration<double>(clock::now() - begin).count();
     const int width = 30;
-    int filled = static_cast<int>(width * std::min(1.0, static_cast<double>(done) / static_cast<double>(total_)));
+    int filled = static_cast<int>(width * std::min(1.0, static_cast<double>(done) / static_cast<double>(total)));
     char line[widest + 1];
     int len = std::snprintf(line, sizeof line, "\r[%.*s%*s] %" PRId64 "/%" PRId64 "  ", filled,
-                            "##############################", width - filled, "", done, total_);
-    double left = std::ceil(spent * static_cast<double>(total_ - done) / static_cast<double>(done > 0 ? done : 1));
+                            "##############################", width - filled, "", done, total);
+    double left = std::ceil(spent * static_cast<double>(total - done) / static_cast<double>(done > 0 ? done : 1));
     if (len > 0 && len < widest)
         len += done > 0 ? std::snprintf(line + len, sizeof line - len, "%.0fs left   ", left)
                         : std::snprintf(line + len, sizeof line - len, "%.0fs so far   ", std::floor(spent));

@@ -16,12 +16,12 @@
 #include <mutex>
 #include <thread>
 
-class Progress {
+class progressline {
   public:
-    explicit Progress(std::int64_t total);
-    ~Progress(); /* stops the redrawing and clears the line */
-    Progress(const Progress &) = delete;
-    Progress &operator=(const Progress &) = delete;
+    explicit progressline(std::int64_t total);
+    ~progressline(); /* stops the redrawing and clears the line */
+    progressline(const progressline &) = delete;
+    progressline &operator=(const progressline &) = delete;
 
     /* k more calls have ended. */
     void step(std::int64_t k = 1);
@@ -31,15 +31,15 @@ class Progress {
     void run();
     void draw();
 
-    std::int64_t total_;
-    bool on_;
-    std::atomic<std::int64_t> done_{0};
-    clock::time_point begin_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    std::thread ticker_;
-    bool handling_ = false; /* the interrupt handler is ours */
+    std::int64_t total;
+    bool on;
+    std::atomic<std::int64_t> ended{0};
+    clock::time_point begin;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread ticker;
+    bool handling = false; /* the interrupt handler is ours */
 };
 
 #endif

@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../cli/fields.h"
-#include "../cli/degenerate.h"
-#include "../cli/report.h"
-#include "../cli/series.h"
+#include "../io/fields.h"
+#include "../io/typed.h"
+#include "../io/degenerate.h"
+#include "../io/report.h"
+#include "../io/series.h"
 #include "../stat/run.h"
 
 namespace {
@@ -36,7 +37,7 @@ enum pageoutcome { DONE, REFUSED, STOPPED, NOMEMORY };
 const argnames pagenames =
     frontnames("the series", 1, "max_dim", "permutations", "seed", "permutations = 999", nullptr);
 
-std::string written(const Report &r, Format f)
+std::string written(const report &r, reportformat f)
 {
     char *buf = nullptr;
     std::size_t size = 0;
@@ -82,7 +83,7 @@ pageoutcome run(page *p, const request &q)
     p->total.store(static_cast<int>(requestcalls(rq)));
     std::vector<double> x;
     std::string label;
-    SeriesInput in{q.source, q.column};
+    seriesinput in{q.source, q.column};
     in.option = "column";
     in.lists = false;
     if (!parseseries(std::string_view(q.series, static_cast<std::size_t>(q.length)), in, &x, error, &label))
@@ -104,15 +105,15 @@ pageoutcome run(page *p, const request &q)
     default:
         break;
     }
-    Report r = reportof(q.source, label, res, pagenames);
-    p->text[JSON] = written(r, Format::json);
-    p->text[CSV] = written(r, Format::csv);
+    report r = reportof(q.source, label, res, pagenames);
+    p->text[JSON] = written(r, reportformat::json);
+    p->text[CSV] = written(r, reportformat::csv);
     /* the table's last line, the short-series note, goes with the notes
      * on radii, where the page wraps it */
     if (!r.note.empty())
         p->text[NOTES] = r.note + "\n";
     r.note.clear();
-    p->text[TABLE] = written(r, Format::table);
+    p->text[TABLE] = written(r, reportformat::table);
     for (std::size_t e = 0; e < res.eps.size(); e++) {
         std::string note = degenerate(res.c1[e], res.N, res.eps[e]);
         if (!note.empty())

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "../../cli/report.h"
+#include "../../io/report.h"
 
-static std::string table(const Report &r)
+static std::string table(const report &r)
 {
     std::FILE *f = std::tmpfile();
-    writereport(f, r, Format::table);
+    writereport(f, r, reportformat::table);
     std::string s(static_cast<size_t>(std::ftell(f)), '\0');
     std::rewind(f);
     if (std::fread(s.data(), 1, s.size(), f) != s.size())
@@ -47,7 +47,7 @@ TEST(Table, ColumnsStayAligned)
         {"infinite", 1e-9, -INFINITY, 0, 0},
     };
     for (const Case &c : cases) {
-        Report r{"x.txt", 200, 3, 198, c.permutations, radiuskind::sd, {}, ""};
+        report r{"x.txt", 200, 3, 198, c.permutations, radiuskind::sd, {}, ""};
         for (double eps : {1.0, c.eps})
             for (int m = 2; m <= 3; m++)
                 r.rows.push_back({eps, 1.5, m, m == 3 ? c.stat : 0.5, m == 3 ? c.p : 0.6, nan_, 0.5, 0.3, 0.3, 0.05, 0.01});
@@ -79,7 +79,7 @@ TEST(Table, MultiplesAndTitle)
         {12345.678, "1.235e+04"},
     };
     for (const Case &c : cases) {
-        Report r{"a\nb\x1b[2J\\.txt", 200, 2, 199, 0, radiuskind::sd,
+        report r{"a\nb\x1b[2J\\.txt", 200, 2, 199, 0, radiuskind::sd,
                  {{c.epssd * 2, c.epssd, 2, 1.0, 0.3, NAN, 0.5, 0.3, 0.3, 0.05, 0.05}}, ""};
         std::istringstream lines(table(r));
         std::string title, line;

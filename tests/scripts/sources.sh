@@ -1,12 +1,12 @@
 #!/bin/sh
-# Every source file of corr/ and stat/ is in one of sources.txt's lists
+# Every source file of corr/, stat/ and io/ is in one of sources.txt's lists
 # (else some build would leave it out), and every listed file is there.
 #   tests/scripts/sources.sh SOURCE-TREE
 set -eu
 cd "$1"
 listed=$(grep -v '^#' sources.txt | grep -v '^fpflags' | cut -d' ' -f2- | tr ' ' '\n' | grep . | sort)
 status=0
-for f in corr/*.cpp stat/*.cpp; do
+for f in corr/*.cpp stat/*.cpp io/*.cpp; do
   n=$(echo "$listed" | grep -cx "$f" || true)
   if [ "$n" -ne 1 ]; then
     echo "sources.sh: $f is in $n of sources.txt's lists, not one" >&2

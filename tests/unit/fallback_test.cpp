@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "../../cli/fields.h"
+#include "../../io/fields.h"
 #include "../../stat/shortest.h"
 
 namespace {
@@ -61,35 +61,36 @@ TEST(Fallback, ReaderTakesWhatFromCharsTakes)
 {
     struct Case {
         const char *text;
-        Num kind;
+        fieldkind kind;
         double value;
     };
     const Case cases[] = {
-        {"1", Num::value, 1},        {"-1", Num::value, -1},      {"+1", Num::value, 1},
-        {"1.", Num::value, 1},       {"-.5", Num::value, -0.5},   {"+.5", Num::value, 0.5},
-        {"00012", Num::value, 12},   {"1E5", Num::value, 1e5},    {"1e+5", Num::value, 1e5},
-        {"1.5e-3", Num::value, 1.5e-3}, {"-0", Num::value, -0.0}, {"1e-310", Num::value, 1e-310},
-        {"2.5e-324", Num::value, 5e-324}, {"12345678901234567890123", Num::value, 12345678901234567890123.0},
-        {"1e400", Num::range, 0},    {"-1e400", Num::range, 0},   {"1e-400", Num::range, 0},
-        {"2.4e-324", Num::range, 0}, {"1e0009999999999999", Num::range, 0},
-        {"0e-400", Num::value, 0},   {".", Num::word, 0},         {"-", Num::word, 0},
-        {"+", Num::word, 0},         {"+.", Num::word, 0},        {"e5", Num::word, 0},
-        {"1e", Num::word, 0},        {"1e+", Num::word, 0},       {"0x10", Num::word, 0},
-        {"inf", Num::word, 0},       {"-inf", Num::word, 0},      {"nan", Num::word, 0},
-        {"infinity", Num::word, 0},  {"1..2", Num::word, 0},      {"1.2.3", Num::word, 0},
-        {"1e5.5", Num::word, 0},     {"--1", Num::word, 0},       {"+-1", Num::word, 0},
-        {"1 2", Num::word, 0},       {"", Num::word, 0},          {"#N/A", Num::missing, 0},
+        {"1", fieldkind::value, 1},        {"-1", fieldkind::value, -1},      {"+1", fieldkind::value, 1},
+        {"1.", fieldkind::value, 1},       {"-.5", fieldkind::value, -0.5},   {"+.5", fieldkind::value, 0.5},
+        {"00012", fieldkind::value, 12},   {"1E5", fieldkind::value, 1e5},    {"1e+5", fieldkind::value, 1e5},
+        {"1.5e-3", fieldkind::value, 1.5e-3}, {"-0", fieldkind::value, -0.0}, {"1e-310", fieldkind::value, 1e-310},
+        {"2.5e-324", fieldkind::value, 5e-324},
+        {"12345678901234567890123", fieldkind::value, 12345678901234567890123.0},
+        {"1e400", fieldkind::range, 0},    {"-1e400", fieldkind::range, 0},   {"1e-400", fieldkind::range, 0},
+        {"2.4e-324", fieldkind::range, 0}, {"1e0009999999999999", fieldkind::range, 0},
+        {"0e-400", fieldkind::value, 0},   {".", fieldkind::word, 0},         {"-", fieldkind::word, 0},
+        {"+", fieldkind::word, 0},         {"+.", fieldkind::word, 0},        {"e5", fieldkind::word, 0},
+        {"1e", fieldkind::word, 0},        {"1e+", fieldkind::word, 0},       {"0x10", fieldkind::word, 0},
+        {"inf", fieldkind::word, 0},       {"-inf", fieldkind::word, 0},      {"nan", fieldkind::word, 0},
+        {"infinity", fieldkind::word, 0},  {"1..2", fieldkind::word, 0},      {"1.2.3", fieldkind::word, 0},
+        {"1e5.5", fieldkind::word, 0},     {"--1", fieldkind::word, 0},       {"+-1", fieldkind::word, 0},
+        {"1 2", fieldkind::word, 0},       {"", fieldkind::word, 0},          {"#N/A", fieldkind::missing, 0},
     };
     for (const Case &c : cases) {
         double v = 99;
         EXPECT_EQ(number(c.text, false, &v), c.kind) << c.text;
-        if (c.kind == Num::value) {
+        if (c.kind == fieldkind::value) {
             EXPECT_EQ(v, c.value) << c.text;
             EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.text;
         }
     }
     double v = 0;
-    EXPECT_EQ(number("2,5", true, &v), Num::value);
+    EXPECT_EQ(number("2,5", true, &v), fieldkind::value);
     EXPECT_EQ(v, 2.5);
     std::mt19937_64 g(24);
     for (int i = 0; i < 50000; i++) {
@@ -97,7 +98,7 @@ TEST(Fallback, ReaderTakesWhatFromCharsTakes)
         if (!std::isfinite(d))
             continue;
         std::string text = tochars(d);
-        ASSERT_EQ(number(text, false, &v), Num::value) << text;
+        ASSERT_EQ(number(text, false, &v), fieldkind::value) << text;
         ASSERT_EQ(v, d) << text;
     }
 }

@@ -23,18 +23,18 @@ std::string_view withoutmark(std::string_view text)
     return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
 }
 
-bool Lines::next(std::string_view *line)
+bool textlines::next(std::string_view *line)
 {
-    if (rest_.empty())
+    if (unread.empty())
         return false;
-    const char *p = rest_.data(), *end = p + rest_.size(), *q = p;
+    const char *p = unread.data(), *end = p + unread.size(), *q = p;
     while (q < end && *q != '\n' && *q != '\r')
         q++;
     *line = std::string_view(p, static_cast<std::size_t>(q - p));
     if (q < end)
         q += *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;
-    rest_ = std::string_view(q, static_cast<std::size_t>(end - q));
-    no_++;
+    unread = std::string_view(q, static_cast<std::size_t>(end - q));
+    lineno++;
     return true;
 }
 
@@ -57,50 +57,50 @@ std::size_t linecount(std::string_view text)
 
 std::uint64_t lineof(std::string_view text, std::size_t at)
 {
-    Lines lines(text.substr(0, at + 1));
+    textlines lines(text.substr(0, at + 1));
     std::string_view line;
     while (lines.next(&line)) {
     }
     return lines.no();
 }
 
-/* Whether the line from line_ to end, cut at any lone '\r' (old Mac
- * files), has a piece longer than MAXLINE; line_ moves past the last cut. */
-bool Bounds::longline(std::string_view text, std::size_t end)
+/* Whether the line from linestart to end, cut at any lone '\r' (old Mac
+ * files), has a piece longer than MAXLINE; linestart moves past the last cut. */
+bool textbounds::longline(std::string_view text, std::size_t end)
 {
-    while (end - line_ > MAXLINE) {
-        std::size_t cr = text.find('\r', line_);
-        if (cr >= end || cr - line_ > MAXLINE) {
-            at_ = line_;
+    while (end - linestart > MAXLINE) {
+        std::size_t cr = text.find('\r', linestart);
+        if (cr >= end || cr - linestart > MAXLINE) {
+            where = linestart;
             return true;
         }
-        line_ = cr + 1;
+        linestart = cr + 1;
     }
     return false;
 }
 
-bool Bounds::fine(std::string_view text)
+bool textbounds::fine(std::string_view text)
 {
     const char *p = text.data();
-    std::size_t from = seen_, end = text.size();
-    seen_ = end;
+    std::size_t from = seen, end = text.size();
+    seen = end;
     if (const void *z = std::memchr(p + from, '\0', end - from)) {
-        nul_ = true;
-        at_ = static_cast<std::size_t>(static_cast<const char *>(z) - p);
+        isnul = true;
+        where = static_cast<std::size_t>(static_cast<const char *>(z) - p);
         return false;
     }
-    for (const char *q; (q = static_cast<const char *>(std::memchr(p + from, '\n', end - from))); from = line_) {
+    for (const char *q; (q = static_cast<const char *>(std::memchr(p + from, '\n', end - from))); from = linestart) {
         std::size_t nl = static_cast<std::size_t>(q - p);
         if (longline(text, nl))
             return false;
-        line_ = nl + 1;
+        linestart = nl + 1;
     }
     return !longline(text, end);
 }
 
-std::string Bounds::what() const
+std::string textbounds::what() const
 {
-    if (nul_)
+    if (isnul)
         return "a NUL byte: this is not a text file";
     return "a line longer than " + std::to_string(MAXLINE) + " bytes, the most a line may have";
 }

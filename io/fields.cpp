@@ -1,9 +1,8 @@
-/* Fields of a delimited line, numbers in them, and text fit for a message. */
+/* Fields of a delimited line and the numbers in them. */
 #include "fields.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -45,35 +44,35 @@ char delimiter(std::string_view line)
     return tab ? '\t' : semi ? ';' : comma ? ',' : ' ';
 }
 
-bool Fields::next(std::string_view *field)
+bool linefields::next(std::string_view *field)
 {
-    if (delim_ == ' ') {
+    if (delim == ' ') {
         size_t a = 0;
-        while (a < rest_.size() && blank(rest_[a]))
+        while (a < unread.size() && blank(unread[a]))
             a++;
         size_t b = a;
-        for (bool quoted = false; b < rest_.size() && (quoted || !blank(rest_[b])); b++)
-            quoted = quoted != (rest_[b] == '"');
-        *field = unquote(rest_.substr(a, b - a));
-        rest_.remove_prefix(b);
+        for (bool quoted = false; b < unread.size() && (quoted || !blank(unread[b])); b++)
+            quoted = quoted != (unread[b] == '"');
+        *field = unquote(unread.substr(a, b - a));
+        unread.remove_prefix(b);
         return a < b;
     }
-    if (done_)
+    if (done)
         return false;
     bool quoted = false;
     size_t i = 0;
-    for (; i < rest_.size() && (quoted || rest_[i] != delim_); i++)
-        quoted = quoted != (rest_[i] == '"');
-    *field = unquote(rest_.substr(0, i));
-    done_ = i == rest_.size();
-    rest_.remove_prefix(done_ ? i : i + 1);
+    for (; i < unread.size() && (quoted || unread[i] != delim); i++)
+        quoted = quoted != (unread[i] == '"');
+    *field = unquote(unread.substr(0, i));
+    done = i == unread.size();
+    unread.remove_prefix(done ? i : i + 1);
     return true;
 }
 
 std::vector<std::string_view> split(std::string_view line, char delim)
 {
     std::vector<std::string_view> out;
-    Fields fields(line, delim);
+    linefields fields(line, delim);
     std::string_view f;
     while (fields.next(&f))
         out.push_back(f);
@@ -129,21 +128,21 @@ static bool digit(char c)
 #if defined(__cpp_lib_to_chars) && !defined(VELMORA_NO_FLOAT_CHARCONV)
 /* f read whole by from_chars: no hexadecimal (it stops at the x), and
  * infinity and NaN are refused below. */
-static Num parsed(std::string_view f, double *d)
+static fieldkind parsed(std::string_view f, double *d)
 {
     const char *end = f.data() + f.size();
     auto res = std::from_chars(f.data(), end, *d);
     if (res.ptr != end || f.empty())
-        return Num::word;
+        return fieldkind::word;
     if (res.ec == std::errc::result_out_of_range)
-        return Num::range;
-    return res.ec == std::errc() ? Num::value : Num::word;
+        return fieldkind::range;
+    return res.ec == std::errc() ? fieldkind::value : fieldkind::word;
 }
 #else
 /* Where the library has no floating-point from_chars (the WebAssembly
  * toolchain's libc++; VELMORA_NO_FLOAT_CHARCONV anywhere, for its test):
  * the same decimal form checked here, then strtod. */
-static Num parsed(std::string_view f, double *d)
+static fieldkind parsed(std::string_view f, double *d)
 {
     std::size_t i = f.size() > 0 && f[0] == '-' ? 1 : 0, digits = 0, nonzero = 0;
     for (bool point = false; i < f.size() && (digit(f[i]) || (f[i] == '.' && !point)); i++) {
@@ -152,43 +151,43 @@ static Num parsed(std::string_view f, double *d)
         nonzero += digit(f[i]) && f[i] != '0';
     }
     if (digits == 0)
-        return Num::word;
+        return fieldkind::word;
     if (i < f.size() && (f[i] == 'e' || f[i] == 'E')) {
         std::size_t j = i + 1 + (i + 1 < f.size() && (f[i + 1] == '+' || f[i + 1] == '-'));
         if (j == f.size())
-            return Num::word;
+            return fieldkind::word;
         for (i = j; i < f.size() && digit(f[i]);)
             i++;
     }
     if (i != f.size())
-        return Num::word;
+        return fieldkind::word;
     std::string text(f);
     *d = std::strtod(text.c_str(), nullptr);
-    return std::isinf(*d) || (*d == 0 && nonzero) ? Num::range : Num::value;
+    return std::isinf(*d) || (*d == 0 && nonzero) ? fieldkind::range : fieldkind::value;
 }
 #endif
 
 /* f read whole, decimal digits with an optional sign, point and exponent:
  * no infinity or NaN, and a '+' only before a digit or a point. */
-static Num decimal(std::string_view f, double *v)
+static fieldkind decimal(std::string_view f, double *v)
 {
     if (!f.empty() && f[0] == '+') {
         f.remove_prefix(1);
         if (f.empty() || !(digit(f[0]) || f[0] == '.'))
-            return Num::word;
+            return fieldkind::word;
     }
     double d;
-    Num k = parsed(f, &d);
-    if (k != Num::value || !std::isfinite(d))
-        return k == Num::range ? k : Num::word;
+    fieldkind k = parsed(f, &d);
+    if (k != fieldkind::value || !std::isfinite(d))
+        return k == fieldkind::range ? k : fieldkind::word;
     *v = d;
-    return Num::value;
+    return fieldkind::value;
 }
 
-Num number(std::string_view field, bool decimalcomma, double *v)
+fieldkind number(std::string_view field, bool decimalcomma, double *v)
 {
     if (!field.empty() && field[0] == '#' && errorcell(field))
-        return Num::missing;
+        return fieldkind::missing;
     size_t comma = decimalcomma ? field.find(',') : std::string_view::npos;
     if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos ||
         field.find('.') != std::string_view::npos)
@@ -216,72 +215,4 @@ bool numberlike(std::string_view field)
         return true;
     return sameword(s, "na") || sameword(s, "n/a") || sameword(s, "nan") || sameword(s, "inf") ||
            sameword(s, "infinity") || errorcell(field);
-}
-
-/* The length of the UTF-8 sequence of a printable character at s[i], or 0. */
-static size_t utf8(std::string_view s, size_t i)
-{
-    auto at = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    unsigned c = at(i), c1 = at(i + 1);
-    size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (len == 0 || (c == 0xC2 && c1 < 0xA0) || (c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) ||
-        (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))
-        return 0;
-    for (size_t k = 1; k < len; k++)
-        if ((at(i + k) & 0xC0) != 0x80)
-            return 0;
-    return len;
-}
-
-std::string shown(std::string_view text, std::size_t most)
-{
-    std::string out;
-    size_t i = 0;
-    for (size_t chars = 0; i < text.size() && chars < most; chars++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c >= 0x80 ? utf8(text, i) : 1;
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += text[i++];
-        } else if (len > 1) {
-            out.append(text, i, len);
-            i += len;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-            i++;
-        }
-    }
-    if (i < text.size())
-        out += "...";
-    return out;
-}
-
-std::string shownname(std::string_view name)
-{
-    return shown(name, name.size());
-}
-
-bool numberfield(std::string_view name, std::string_view text, double *v, std::string *error)
-{
-    if (number(text, false, v) == Num::value)
-        return true;
-    *error = std::string(name) + " wants a number, not '" + shown(text) + "'";
-    return false;
-}
-
-bool numberlist(std::string_view name, std::string_view text, std::vector<double> *out, std::string *error)
-{
-    out->clear();
-    Fields items(text, ',');
-    std::string_view item;
-    while (items.next(&item)) {
-        double v;
-        if (number(item, false, &v) != Num::value) {
-            *error = std::string(name) + " wants a comma-separated list of numbers, not '" + shown(item) + "'";
-            return false;
-        }
-        out->push_back(v == 0 ? 0.0 : v);
-    }
-    return true;
 }

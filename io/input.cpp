@@ -16,19 +16,19 @@
 #include <cstdlib>
 #include <new>
 
-Buffer::~Buffer()
+inputbuffer::~inputbuffer()
 {
-    std::free(data_);
+    std::free(data);
 }
 
-void Buffer::reserve(std::size_t cap)
+void inputbuffer::reserve(std::size_t want)
 {
     /* realloc moves a large block by remapping its pages, not by copying */
-    void *p = std::realloc(data_, cap);
+    void *p = std::realloc(data, want);
     if (!p)
         throw std::bad_alloc();
-    data_ = static_cast<char *>(p);
-    cap_ = cap;
+    data = static_cast<char *>(p);
+    cap = want;
 }
 
 /* The bytes left in fd when it is a regular file (one more, to see its
@@ -60,22 +60,22 @@ static std::size_t most()
 #endif
 }
 
-bool Buffer::read(int fd, int *err)
+bool inputbuffer::read(int fd, int *err)
 {
     constexpr std::size_t PIECE = std::size_t(1) << 20;
     std::size_t limit = most();
-    Bounds bounds;
+    textbounds bounds;
     reserve(std::min(expected(fd), limit));
     while (bounds.fine(text())) {
-        if (size_ == cap_) {
-            if (cap_ >= limit)
+        if (size == cap) {
+            if (cap >= limit)
                 throw std::bad_alloc();
-            reserve(std::min(cap_ * 2, limit));
+            reserve(std::min(cap * 2, limit));
         }
         /* a piece at a time, so that a NUL byte or long line stops the
          * reading where it is (and under 1 GB a call, as Windows' read
          * takes an unsigned int) */
-        auto got = ::read(fd, data_ + size_, static_cast<unsigned>(std::min(cap_ - size_, PIECE)));
+        auto got = ::read(fd, data + size, static_cast<unsigned>(std::min(cap - size, PIECE)));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -83,10 +83,10 @@ bool Buffer::read(int fd, int *err)
             return false;
         }
         if (got == 0) {
-            clean_ = true;
+            isclean = true;
             return true;
         }
-        size_ += static_cast<std::size_t>(got);
+        size += static_cast<std::size_t>(got);
     }
     return true;
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fields.h"
+#include "shown.h"
 
 static std::string json(double d)
 {
@@ -12,7 +12,7 @@ static std::string json(double d)
 }
 
 /* The given value of a row in the column of its kind, "" in the others. */
-static std::string given(const Report &r, const ResultRow &row, radiuskind column, std::string (*text)(double),
+static std::string given(const report &r, const reportrow &row, radiuskind column, std::string (*text)(double),
                          const char *none)
 {
     return r.kind == column ? text(row.given) : none;
@@ -57,10 +57,10 @@ static void csvheader(std::FILE *out, bool permutations)
                  permutations ? ",perm_pvalue" : "");
 }
 
-static void writecsv(std::FILE *out, const Report &r)
+static void writecsv(std::FILE *out, const report &r)
 {
     std::string series = csvtext(r.series);
-    for (const ResultRow &row : r.rows) {
+    for (const reportrow &row : r.rows) {
         std::fprintf(out, "%s,%s,%d,%s,%s", shortest(row.eps).c_str(),
                      given(r, row, radiuskind::sd, shortest, "").c_str(), row.m, shortest(row.stat).c_str(),
                      shortest(row.p).c_str());
@@ -73,7 +73,7 @@ static void writecsv(std::FILE *out, const Report &r)
     }
 }
 
-static void writejson(std::FILE *out, const Report &r)
+static void writejson(std::FILE *out, const report &r)
 {
     std::fprintf(out, "{\"series\": %s, \"n\": %d, \"max_dim\": %d, \"points\": %d, ", jsontext(r.series).c_str(),
                  r.n, r.M, r.N);
@@ -81,7 +81,7 @@ static void writejson(std::FILE *out, const Report &r)
         std::fprintf(out, "\"trimmed\": [%lld, %lld], ", r.lead, r.trail);
     std::fprintf(out, "\"results\": [");
     for (size_t i = 0; i < r.rows.size(); i++) {
-        const ResultRow &row = r.rows[i];
+        const reportrow &row = r.rows[i];
         std::fprintf(out, "%s\n  {\"eps\": %s, \"eps_sd\": %s, \"m\": %d, \"stat\": %s, \"pvalue\": %s", i ? "," : "",
                      json(row.eps).c_str(), given(r, row, radiuskind::sd, json, "null").c_str(), row.m,
                      json(row.stat).c_str(), json(row.p).c_str());
@@ -109,15 +109,15 @@ static std::string fixed(const char *fmt, double d)
 
 /* The table's cells, a row of headings first; each column as wide as its
  * widest cell. */
-using Cells = std::vector<std::vector<std::string>>;
+using cellgrid = std::vector<std::vector<std::string>>;
 
-static Cells tablecells(const Report &r, bool chosen)
+static cellgrid tablecells(const report &r, bool chosen)
 {
     const tablecolumn *c = TABLECOLUMNS;
-    Cells cells{{c[EPSCELL].heading, GIVENHEADINGS[static_cast<int>(r.kind)], c[MCELL].heading, c[WCELL].heading,
+    cellgrid cells{{c[EPSCELL].heading, GIVENHEADINGS[static_cast<int>(r.kind)], c[MCELL].heading, c[WCELL].heading,
                  c[PCELL].heading, c[PERMCELL].heading}};
     for (size_t i = 0; i < r.rows.size(); i++) {
-        const ResultRow &row = r.rows[i];
+        const reportrow &row = r.rows[i];
         bool firstofeps = i == 0 || r.rows[i - 1].eps != row.eps || r.rows[i - 1].m >= row.m;
         if (i > 0 && firstofeps)
             cells.push_back({});
@@ -135,7 +135,7 @@ static Cells tablecells(const Report &r, bool chosen)
     return cells;
 }
 
-static void writetable(std::FILE *out, const Report &r)
+static void writetable(std::FILE *out, const report &r)
 {
     std::fprintf(out, "BDS test of %s%s%s: n = %d, M = %d, N = %d points", shownname(r.source).c_str(),
                  r.series.empty() ? "" : ", column ", shownname(r.series).c_str(), r.n, r.M, r.N);
@@ -146,7 +146,7 @@ static void writetable(std::FILE *out, const Report &r)
         std::fprintf(out, "missing values dropped: %lld at the start, %lld at the end\n", r.lead, r.trail);
     std::fprintf(out, "\n");
     bool chosen = r.kind != radiuskind::eps;
-    Cells cells = tablecells(r, chosen);
+    cellgrid cells = tablecells(r, chosen);
     std::vector<size_t> width;
     for (const tablecolumn &c : TABLECOLUMNS)
         width.push_back(static_cast<size_t>(c.width));
@@ -164,9 +164,9 @@ static void writetable(std::FILE *out, const Report &r)
         std::fprintf(out, "\n%s\n", r.note.c_str());
 }
 
-Report reportof(const std::string &source, const std::string &series, const bdsreport &res, const argnames &names)
+report reportof(const std::string &source, const std::string &series, const bdsreport &res, const argnames &names)
 {
-    Report r{source, static_cast<int>(res.n), res.M, res.N, res.permutations, res.kind, {}, "", series,
+    report r{source, static_cast<int>(res.n), res.M, res.N, res.permutations, res.kind, {}, "", series,
              res.lead, res.trail};
     bool given = res.kind != radiuskind::eps;
     for (std::size_t e = 0; e < res.eps.size(); e++)
@@ -181,14 +181,14 @@ Report reportof(const std::string &source, const std::string &series, const bdsr
     return r;
 }
 
-void writereport(std::FILE *out, const Report &r, Format f)
+void writereport(std::FILE *out, const report &r, reportformat f)
 {
     switch (f) {
-    case Format::csv:
+    case reportformat::csv:
         csvheader(out, r.permutations);
         writecsv(out, r);
         break;
-    case Format::json:
+    case reportformat::json:
         writejson(out, r);
         std::fprintf(out, "\n");
         break;
@@ -197,16 +197,16 @@ void writereport(std::FILE *out, const Report &r, Format f)
     }
 }
 
-void writereports(std::FILE *out, const std::vector<Report> &r, Format f)
+void writereports(std::FILE *out, const std::vector<report> &r, reportformat f)
 {
     for (std::size_t i = 0; i < r.size(); i++)
         switch (f) {
-        case Format::csv:
+        case reportformat::csv:
             if (i == 0)
                 csvheader(out, r[i].permutations);
             writecsv(out, r[i]);
             break;
-        case Format::json:
+        case reportformat::json:
             std::fprintf(out, "%s", i == 0 ? "[" : ",\n");
             writejson(out, r[i]);
             std::fprintf(out, "%s", i + 1 == r.size() ? "]\n" : "");

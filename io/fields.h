@@ -1,11 +1,9 @@
-/* The pieces of one line of a series file: splitting it into fields,
- * reading a field as a number, and quoting text in messages.  Fields are
- * views into the line: nothing is copied. */
-#ifndef VELMORA_CLI_FIELDS_H
-#define VELMORA_CLI_FIELDS_H
+/* The pieces of one line of a series file: splitting it into fields and
+ * reading a field as a number.  Fields are views into the line: nothing
+ * is copied. */
+#ifndef VELMORA_IO_FIELDS_H
+#define VELMORA_IO_FIELDS_H
 
-#include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,22 +15,22 @@ std::string_view trim(std::string_view s);
 char delimiter(std::string_view line);
 
 /* The fields of a line one after another, each trimmed and unquoted. */
-class Fields {
+class linefields {
   public:
-    Fields(std::string_view line, char delim) : rest_(line), delim_(delim) {}
+    linefields(std::string_view line, char delim) : unread(line), delim(delim) {}
     /* false when there are no more */
     bool next(std::string_view *field);
 
   private:
-    std::string_view rest_;
-    char delim_;
-    bool done_ = false;
+    std::string_view unread;
+    char delim;
+    bool done = false;
 };
 
 /* Every field of a line. */
 std::vector<std::string_view> split(std::string_view line, char delim);
 
-enum class Num {
+enum class fieldkind {
     value,   /* a finite decimal number within the range of a double */
     word,    /* not a number: a word, a broken number, NA, NaN, inf, "" */
     range,   /* a number that overflows, or underflows to zero */
@@ -42,7 +40,7 @@ enum class Num {
 /* What the field is; its value in *v when a number.  Numbers are digits
  * with an optional sign, point and exponent.  With decimalcomma, one ','
  * in a field without '.' stands for the point. */
-Num number(std::string_view field, bool decimalcomma, double *v);
+fieldkind number(std::string_view field, bool decimalcomma, double *v);
 
 /* Whether the field is a spreadsheet's error value, in any case. */
 bool errorcell(std::string_view field);
@@ -59,21 +57,5 @@ bool missingcell(std::string_view field);
  * (1.5e, -, NA, NaN, #N/A, an empty cell), so that it cannot be a column
  * name. */
 bool numberlike(std::string_view field);
-
-/* The text as a message shows it: control bytes, backslashes and bytes
- * that are not UTF-8 escaped as \xNN, so that it stays on one line; at
- * most `most` characters, "..." when cut. */
-std::string shown(std::string_view text, std::size_t most = 60);
-
-/* A file name as messages and titles show it: escaped as above, whole. */
-std::string shownname(std::string_view name);
-
-/* One number a user typed (an option's value, a field of the page), read
- * as a field of a series file is; when it is not one, *error says so,
- * naming it by `name`. */
-bool numberfield(std::string_view name, std::string_view text, double *v, std::string *error);
-
-/* A comma-separated list of such numbers, each -0 made 0. */
-bool numberlist(std::string_view name, std::string_view text, std::vector<double> *out, std::string *error);
 
 #endif

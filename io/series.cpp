@@ -18,13 +18,14 @@
 
 #include "../stat/frontend.h"
 #include "fields.h"
+#include "shown.h"
 #include "input.h"
 #include "text.h"
 
 namespace {
 
 /* What the first line settles for the rest of the file. */
-struct Layout {
+struct layout {
     char delim;
     size_t width;                         /* fields on every line */
     std::vector<std::string_view> header; /* empty when the first line is data */
@@ -35,13 +36,13 @@ struct Layout {
 
 /* A data line's fields: how many, the chosen ones (by place in cols), and
  * whether all are empty. */
-struct Row {
+struct rowcells {
     size_t fields;
     std::vector<std::string_view> cells;
     bool empty;
 };
 
-enum class Kind { blank, comment, row };
+enum class linekind { blank, comment, row };
 
 } // namespace
 
@@ -52,20 +53,20 @@ static bool fail(std::string *error, const std::string &name, std::uint64_t line
 }
 
 /* A trimmed line: blank, a comment ('#' but not an error value), or a row. */
-static Kind kind(std::string_view line)
+static linekind kind(std::string_view line)
 {
     if (line.empty())
-        return Kind::blank;
-    return line[0] == '#' && !errorrow(line) ? Kind::comment : Kind::row;
+        return linekind::blank;
+    return line[0] == '#' && !errorrow(line) ? linekind::comment : linekind::row;
 }
 
 /* The fields of a line into *r, the chosen ones in their places. */
-static void scan(std::string_view line, char delim, const std::vector<int> &slot, Row *r)
+static void scan(std::string_view line, char delim, const std::vector<int> &slot, rowcells *r)
 {
     r->fields = 0;
     r->empty = true;
     std::fill(r->cells.begin(), r->cells.end(), std::string_view());
-    Fields fields(line, delim);
+    linefields fields(line, delim);
     std::string_view f;
     while (fields.next(&f)) {
         if (r->fields < slot.size() && slot[r->fields] >= 0)
@@ -77,18 +78,18 @@ static void scan(std::string_view line, char delim, const std::vector<int> &slot
 
 static bool emptyrow(std::string_view line, char delim)
 {
-    Row r{0, {}, true};
+    rowcells r{0, {}, true};
     scan(line, delim, {}, &r);
     return r.empty;
 }
 
 /* The first line with something in it, or false; blank lines, comments and
  * rows of empty cells before it are skipped.  *before is where it starts. */
-static bool firstrow(Lines *lines, Lines *before, std::string_view *line)
+static bool firstrow(textlines *lines, textlines *before, std::string_view *line)
 {
     for (*before = *lines; lines->next(line); *before = *lines) {
         *line = trim(*line);
-        if (kind(*line) == Kind::row && !emptyrow(*line, delimiter(*line)))
+        if (kind(*line) == linekind::row && !emptyrow(*line, delimiter(*line)))
             return true;
     }
     return false;
@@ -107,9 +108,9 @@ static bool isheader(const std::vector<std::string_view> &fields)
 
 /* Names parted by blanks over rows of one field are one name, as
  * "Monthly return" over a column of numbers. */
-static bool onename(Lines rows, const Layout &l)
+static bool onename(textlines rows, const layout &l)
 {
-    Lines before = rows;
+    textlines before = rows;
     std::string_view line;
     return l.delim == ' ' && l.width > 1 && firstrow(&rows, &before, &line) && delimiter(line) == ' ' &&
            split(line, ' ').size() == 1;
@@ -126,20 +127,20 @@ static bool intpair(std::string_view t)
 
 /* A comma is the delimiter or a decimal comma when no header names the
  * columns and every row is two whole numbers joined by one comma. */
-static bool commaunsettled(Lines lines, const Layout &l)
+static bool commaunsettled(textlines lines, const layout &l)
 {
     if (l.delim != ',' || !l.header.empty())
         return false;
     std::string_view line;
     while (lines.next(&line)) {
         line = trim(line);
-        if (kind(line) == Kind::row && !intpair(line))
+        if (kind(line) == linekind::row && !intpair(line))
             return false;
     }
     return true;
 }
 
-static std::string columnlist(const Layout &l)
+static std::string columnlist(const layout &l)
 {
     std::string names;
     for (size_t i = 0; i < l.width; i++) {
@@ -151,7 +152,7 @@ static std::string columnlist(const Layout &l)
 
 /* One column as a number from 1 to the width, or a name in the header,
  * into *col. */
-static bool pickone(const std::string &want, const Layout &l, size_t *col, std::string *why)
+static bool pickone(const std::string &want, const layout &l, size_t *col, std::string *why)
 {
     std::string columns = std::to_string(l.width) + (l.width == 1 ? " column" : " columns");
     size_t sign = !want.empty() && (want[0] == '+' || want[0] == '-') ? 1 : 0;
@@ -177,23 +178,23 @@ static bool pickone(const std::string &want, const Layout &l, size_t *col, std::
 
 /* The first cell of each column that is not a missing value, from the
  * rows: a column is numeric when it is a number. */
-static std::vector<bool> numericcolumns(Lines lines, const Layout &l)
+static std::vector<bool> numericcolumns(textlines lines, const layout &l)
 {
     std::vector<bool> numeric(l.width, false), decided(l.width, false);
     size_t left = l.width;
     std::string_view raw;
     while (left > 0 && lines.next(&raw)) {
         std::string_view line = trim(raw);
-        if (kind(line) != Kind::row)
+        if (kind(line) != linekind::row)
             continue;
-        Fields fields(line, l.delim);
+        linefields fields(line, l.delim);
         std::string_view f;
         for (size_t i = 0; fields.next(&f) && i < l.width; i++) {
             double v;
             if (decided[i] || missingcell(f))
                 continue;
-            Num k = number(f, l.delim == ';', &v);
-            numeric[i] = k == Num::value || k == Num::range;
+            fieldkind k = number(f, l.delim == ';', &v);
+            numeric[i] = k == fieldkind::value || k == fieldkind::range;
             decided[i] = true;
             left--;
         }
@@ -203,7 +204,7 @@ static std::vector<bool> numericcolumns(Lines lines, const Layout &l)
 
 /* The columns asked for (--column's list, --all-columns, or the only
  * one) into l->cols, each once. */
-static bool pickcolumns(const SeriesInput &in, Lines rows, Layout *l, std::string *why)
+static bool pickcolumns(const seriesinput &in, textlines rows, layout *l, std::string *why)
 {
     std::string columns = std::to_string(l->width) + (l->width == 1 ? " column" : " columns");
     l->cols.clear();
@@ -245,7 +246,7 @@ static bool pickcolumns(const SeriesInput &in, Lines rows, Layout *l, std::strin
 }
 
 /* A column's name: its header's, else its number in a file of several. */
-static std::string columnname(const Layout &l, size_t col)
+static std::string columnname(const layout &l, size_t col)
 {
     if (!l.header.empty() && !l.header[col].empty())
         return std::string(l.header[col]);
@@ -254,7 +255,7 @@ static std::string columnname(const Layout &l, size_t col)
 
 /* What a column's reading has seen: a value yet, and the first missing
  * value after one (line and text), which a later value makes a gap. */
-struct Seen {
+struct columnseen {
     bool value = false;
     std::uint64_t gapno = 0;
     std::string gap;
@@ -264,14 +265,14 @@ struct Seen {
 static const char *const TRIMHINT = "; --trim-missing drops those before the first value and after the last";
 
 /* A row's cell of one column into *values, or false with the message. */
-static bool readcell(std::string_view line, std::uint64_t no, std::string_view cell, const Layout &l,
-                     const std::string &name, std::vector<double> *values, Seen *seen, std::string *error)
+static bool readcell(std::string_view line, std::uint64_t no, std::string_view cell, const layout &l,
+                     const std::string &name, std::vector<double> *values, columnseen *seen, std::string *error)
 {
     if (static_cast<std::int64_t>(values->size()) == MAXVALUES)
         return fail(error, name, no, "more than " + std::to_string(MAXVALUES) + " values, the most a series can have");
     double v;
-    Num k = number(cell, l.delim == ';', &v);
-    if (k == Num::value) {
+    fieldkind k = number(cell, l.delim == ';', &v);
+    if (k == fieldkind::value) {
         if (seen->gapno != 0)
             return fail(error, name, seen->gapno,
                         "missing value '" + seen->gap + "' between values (--trim-missing drops only those " +
@@ -280,7 +281,7 @@ static bool readcell(std::string_view line, std::uint64_t no, std::string_view c
         values->push_back(v);
         return true;
     }
-    bool missing = k == Num::missing || missingcell(cell);
+    bool missing = k == fieldkind::missing || missingcell(cell);
     if (missing && l.trim) {
         if (seen->value && seen->gapno == 0) {
             seen->gapno = no;
@@ -291,9 +292,9 @@ static bool readcell(std::string_view line, std::uint64_t no, std::string_view c
     }
     std::string hint = missing && !seen->value ? TRIMHINT : "";
     switch (k) {
-    case Num::range:
+    case fieldkind::range:
         return fail(error, name, no, "value out of range '" + shown(cell) + "'");
-    case Num::missing:
+    case fieldkind::missing:
         return fail(error, name, no, "missing value '" + shown(cell) + "'" + hint);
     default:
         return fail(error, name, no,
@@ -314,21 +315,21 @@ static std::string gap(std::string_view raw, char delim)
 /* The rows after the first line.  A blank line or a row of empty cells
  * between two values is a missing value; before the first value and after
  * the last it is skipped. */
-static bool readrows(Lines lines, const Layout &l, const std::string &name, Columns *out, std::string *error)
+static bool readrows(textlines lines, const layout &l, const std::string &name, seriescolumns *out, std::string *error)
 {
     std::uint64_t gapno = 0;
     std::string_view gaptext, raw;
-    Row r{0, std::vector<std::string_view>(l.cols.size()), true};
-    std::vector<Seen> seen(l.cols.size());
+    rowcells r{0, std::vector<std::string_view>(l.cols.size()), true};
+    std::vector<columnseen> seen(l.cols.size());
     bool any = false;
     while (lines.next(&raw)) {
         std::string_view line = trim(raw);
-        Kind k = kind(line);
-        if (k == Kind::comment)
+        linekind k = kind(line);
+        if (k == linekind::comment)
             continue;
-        if (k == Kind::row)
+        if (k == linekind::row)
             scan(line, l.delim, l.slot, &r);
-        if (k != Kind::row || r.empty) {
+        if (k != linekind::row || r.empty) {
             if (gapno == 0 && any) {
                 gapno = lines.no();
                 gaptext = raw;
@@ -351,12 +352,12 @@ static bool readrows(Lines lines, const Layout &l, const std::string &name, Colu
 
 /* R's write.table: a header of names one field shorter than the rows,
  * over row names, which take the first column, unnamed. */
-static void rownames(Lines rows, Layout *l)
+static void rownames(textlines rows, layout *l)
 {
     std::string_view line;
     while (rows.next(&line)) {
         line = trim(line);
-        if (kind(line) != Kind::row)
+        if (kind(line) != linekind::row)
             continue;
         if (split(line, l->delim).size() == l->header.size() + 1) {
             l->header.insert(l->header.begin(), std::string_view());
@@ -368,7 +369,7 @@ static void rownames(Lines rows, Layout *l)
 
 /* The columns of text; `clean` when it is known to hold no NUL byte and no
  * line longer than MAXLINE. */
-static bool parse(std::string_view text, const std::string &name, const SeriesInput &in, bool clean, Columns *out,
+static bool parse(std::string_view text, const std::string &name, const seriesinput &in, bool clean, seriescolumns *out,
                   std::string *error)
 {
     out->names.clear();
@@ -377,12 +378,12 @@ static bool parse(std::string_view text, const std::string &name, const SeriesIn
         *error = name + ": text in " + wide + "; save it as UTF-8 (or ASCII) to read it";
         return false;
     }
-    Bounds bounds;
+    textbounds bounds;
     if (!clean && !bounds.fine(text))
         return fail(error, name, lineof(text, bounds.at()), bounds.what());
-    Lines lines(withoutmark(text)), rows = lines;
+    textlines lines(withoutmark(text)), rows = lines;
     std::string_view first;
-    Layout l{',', 0, {}, {}, {}, in.trim};
+    layout l{',', 0, {}, {}, {}, in.trim};
     if (!firstrow(&lines, &rows, &first)) { /* no values: one empty series, which the run refuses */
         out->names.emplace_back();
         out->values.emplace_back();
@@ -426,13 +427,13 @@ std::string sourcename(const std::string &file)
     return file == "-" ? STDINNAME : shownname(file);
 }
 
-bool parsecolumns(std::string_view text, const SeriesInput &in, Columns *out, std::string *error)
+bool parsecolumns(std::string_view text, const seriesinput &in, seriescolumns *out, std::string *error)
 {
     return parse(text, sourcename(in.name), in, false, out, error);
 }
 
 /* The one column of what was read. */
-static bool one(Columns &c, std::vector<double> *values, std::string *label, std::string *error)
+static bool one(seriescolumns &c, std::vector<double> *values, std::string *label, std::string *error)
 {
     if (c.values.size() != 1) {
         *error = "one column at a time here, not " + std::to_string(c.values.size());
@@ -444,16 +445,16 @@ static bool one(Columns &c, std::vector<double> *values, std::string *label, std
     return true;
 }
 
-bool parseseries(std::string_view text, const SeriesInput &in, std::vector<double> *values, std::string *error,
+bool parseseries(std::string_view text, const seriesinput &in, std::vector<double> *values, std::string *error,
                  std::string *label)
 {
-    Columns c;
+    seriescolumns c;
     return parsecolumns(text, in, &c, error) && one(c, values, label, error);
 }
 
-bool readseries(const SeriesInput &in, std::vector<double> *values, std::string *error, std::string *label)
+bool readseries(const seriesinput &in, std::vector<double> *values, std::string *error, std::string *label)
 {
-    Columns c;
+    seriescolumns c;
     return readcolumns(in, &c, error) && one(c, values, label, error);
 }
 
@@ -468,9 +469,9 @@ constexpr int READING = O_RDONLY | O_CLOEXEC;
 #endif
 
 /* A file opened for reading, closed on the way out. */
-struct Open {
+struct openfd {
     int fd;
-    ~Open()
+    ~openfd()
     {
         if (fd > 0)
             close(fd);
@@ -479,15 +480,15 @@ struct Open {
 
 } // namespace
 
-bool readcolumns(const SeriesInput &in, Columns *out, std::string *error)
+bool readcolumns(const seriesinput &in, seriescolumns *out, std::string *error)
 {
     std::string name = sourcename(in.name);
-    Open f{in.name == "-" ? 0 : open(in.name.c_str(), READING)};
+    openfd f{in.name == "-" ? 0 : open(in.name.c_str(), READING)};
     if (f.fd < 0) {
         *error = "cannot open " + name + ": " + std::strerror(errno);
         return false;
     }
-    Buffer buf;
+    inputbuffer buf;
     int why = 0;
     if (!buf.read(f.fd, &why)) {
         *error = "cannot read " + name + ": " + std::strerror(why);

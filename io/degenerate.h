@@ -1,7 +1,7 @@
 /* What a radius means for the measured points when it leaves no pair, or
  * every pair, within it. */
-#ifndef VELMORA_CLI_DEGENERATE_H
-#define VELMORA_CLI_DEGENERATE_H
+#ifndef VELMORA_IO_DEGENERATE_H
+#define VELMORA_IO_DEGENERATE_H
 
 #include <string>
 

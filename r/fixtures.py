@@ -115,17 +115,17 @@ def main():
                     f.write("".join(repr(v) + "\n" for v in x))
                 values.writerows([case, v.hex()] for v in x)
             for row in run(program, path, m, eps, epssd, perms, seed):
-                perm = hexof(float(row["perm_p_value"])) if perms else "NA"
+                perm = hexof(float(row["perm_pvalue"])) if perms else "NA"
                 results.writerow([case, hexof(float(row["eps"])), row["m"], hexof(float(row["stat"])),
-                                  hexof(float(row["p_value"])), perm])
+                                  hexof(float(row["pvalue"])), perm])
     sunspots(program)
     frame(program)
 
 
 # The long table's columns as R's as.data.frame names them, from the
 # program's csv fields; both packages' tests hold their tables to it.
-FRAME = [("eps", "eps"), ("eps_sd", "eps_sd"), ("m", "m"), ("statistic", "stat"), ("p.value", "p_value"),
-         ("perm.p.value", "perm_p_value"), ("c1", "c1"), ("cm", "cm"), ("k", "k"), ("raw.stat", "raw_stat"),
+FRAME = [("eps", "eps"), ("eps_sd", "eps_sd"), ("m", "m"), ("statistic", "stat"), ("p.value", "pvalue"),
+         ("perm.p.value", "perm_pvalue"), ("c1", "c1"), ("cm", "cm"), ("k", "k"), ("raw.stat", "raw_stat"),
          ("std.err", "std_err"), ("eps.kind", None), ("eps.given", "eps_sd")]
 
 

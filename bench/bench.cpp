@@ -89,7 +89,7 @@ static double floortime(int n, int reps)
     });
 }
 
-struct Host {
+struct loadedmodule {
     OxModule *mod;
     OxFunction test, release;
     /* seconds of one call; its CPU seconds into *cpu when not null */
@@ -129,14 +129,14 @@ static void threads(int cap)
         unsetenv("VELMORA_THREADS");
 }
 
-struct Stages {
+struct stagetimes {
     double serial, dim1, raise;
 };
 
 /* The stages of one call from the benchmark's profiled copy: the serial
  * part (sort, windows, S1 and S2), then the band sweep, once whole and once
  * making dimension 1 alone; raising = the difference. */
-static Stages stages(const std::vector<double> &x, int M, double eps, int reps, int nthreads)
+static stagetimes stages(const std::vector<double> &x, int M, double eps, int reps, int nthreads)
 {
     int n = static_cast<int>(x.size());
     fkcsettings set{};
@@ -144,7 +144,7 @@ static Stages stages(const std::vector<double> &x, int M, double eps, int reps, 
     workspace *w = workspace_new(&set);
     std::vector<double> c(M + 1);
     double k, parts[PROF_STAGES];
-    Stages out{0, 0, 0};
+    stagetimes out{0, 0, 0};
     fkc(w, x.data(), n, &k, c.data(), M, M - 1, eps);
     for (int dim1 = 0; dim1 < 2; dim1++) {
         profile_dim1only = dim1;
@@ -172,7 +172,7 @@ static Stages stages(const std::vector<double> &x, int M, double eps, int reps, 
 /* Points from which a row is one call on all threads, the first. */
 constexpr int ONECALLFROM = 3000000;
 
-static void row(Host &host, int n, int M, double mult, bool references)
+static void row(loadedmodule &host, int n, int M, double mult, bool references)
 {
     std::vector<double> x = normalseries(20261221 + n, n);
     double eps = mult * samplesd(x.data(), static_cast<int>(x.size()));
@@ -194,9 +194,9 @@ static void row(Host &host, int n, int M, double mult, bool references)
     double one = all > 1 && !onecall ? median(reps, [&] { host.call(x, M, eps, nullptr); }) : call;
     host.free();
     threads(0);
-    Stages none{0, 0, 0};
-    Stages s1 = onecall ? none : stages(x, M, eps, reps, 1);
-    Stages sall = all > 1 && !onecall ? stages(x, M, eps, reps, 0) : s1;
+    stagetimes none{0, 0, 0};
+    stagetimes s1 = onecall ? none : stages(x, M, eps, reps, 1);
+    stagetimes sall = all > 1 && !onecall ? stages(x, M, eps, reps, 0) : s1;
 
     bool fits = gridwords(n) * 2 <= (1ull << 30);
     double fl = fits ? floortime(n, reps) : 0;
@@ -258,7 +258,7 @@ int main(int argc, char **argv)
         large = large || std::strcmp(argv[a], "--large") == 0;
         quick = quick || std::strcmp(argv[a], "--quick") == 0;
     }
-    Host host{ox_load(VELMORA_MODULE), nullptr, nullptr};
+    loadedmodule host{ox_load(VELMORA_MODULE), nullptr, nullptr};
     if (!host.mod) {
         std::fprintf(stderr, "%s\n", ox_lasterror());
         return 1;

@@ -29,7 +29,7 @@ using clk = std::chrono::steady_clock;
 
 namespace {
 
-struct Figures {
+struct readfigures {
     double seconds;
     long kb; /* peak resident memory above the start, in KB */
     std::size_t values;
@@ -81,7 +81,7 @@ static std::size_t readerread(const std::string &file)
 }
 
 /* f run in a child process: its time, its peak memory and its count. */
-static Figures measure(std::size_t (*f)(const std::string &), const std::string &file)
+static readfigures measure(std::size_t (*f)(const std::string &), const std::string &file)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -93,11 +93,11 @@ static Figures measure(std::size_t (*f)(const std::string &), const std::string 
         long start = statuskb("VmRSS:");
         auto a = clk::now();
         std::size_t n = f(file);
-        Figures got{std::chrono::duration<double>(clk::now() - a).count(), statuskb("VmHWM:") - start, n};
+        readfigures got{std::chrono::duration<double>(clk::now() - a).count(), statuskb("VmHWM:") - start, n};
         _exit(write(fds[1], &got, sizeof got) == sizeof got ? 0 : 1);
     }
     close(fds[1]);
-    Figures got{0, 0, 0};
+    readfigures got{0, 0, 0};
     if (read(fds[0], &got, sizeof got) != sizeof got)
         std::fprintf(stderr, "readbench: a run failed\n");
     close(fds[0]);
@@ -105,12 +105,12 @@ static Figures measure(std::size_t (*f)(const std::string &), const std::string 
     return got;
 }
 
-static Figures median(std::size_t (*f)(const std::string &), const std::string &file, int reps)
+static readfigures median(std::size_t (*f)(const std::string &), const std::string &file, int reps)
 {
-    std::vector<Figures> runs;
+    std::vector<readfigures> runs;
     for (int r = 0; r < reps; r++)
         runs.push_back(measure(f, file));
-    std::sort(runs.begin(), runs.end(), [](const Figures &a, const Figures &b) { return a.seconds < b.seconds; });
+    std::sort(runs.begin(), runs.end(), [](const readfigures &a, const readfigures &b) { return a.seconds < b.seconds; });
     return runs[runs.size() / 2];
 }
 
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     long bytes;
     std::string file = writeseries(dir, lines, &bytes);
     const int reps = 5;
-    Figures reader = median(readerread, file, reps), floor = median(floorread, file, reps);
+    readfigures reader = median(readerread, file, reps), floor = median(floorread, file, reps);
     std::printf("%d lines, %.1f MB; median of %d runs, peak resident memory above the start\n\n", lines,
                 bytes / 1e6, reps);
     std::printf("%-8s %10s %10s %8s\n", "", "time", "memory", "values");

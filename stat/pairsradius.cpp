@@ -100,20 +100,20 @@ u64 cut(const std::vector<double> &y, double v, bool orequal, std::vector<int> *
 }
 
 /* The stream of the sample positions. */
-struct Stream : splitmix64 {
-    Stream() : splitmix64{0x243F6A8885A308D3ull} {}
+struct samplestream : splitmix64 {
+    samplestream() : splitmix64{0x243F6A8885A308D3ull} {}
 };
 
 /* The windows of the rows and what lies outside them: `below` entries left
  * of them, `upto` entries left of or in them. */
-struct Windows {
+struct rowwindows {
     std::vector<int> lo, hi;
     u64 below, upto;
 };
 
 /* Two sampled entries of the windows, *a <= *b, that bracket the rank-th
  * smallest of them (1-based) with high probability. */
-void pivots(const std::vector<double> &y, const Windows &w, u64 rank, Stream *rng, double *a, double *b)
+void pivots(const std::vector<double> &y, const rowwindows &w, u64 rank, samplestream *rng, double *a, double *b)
 {
     u64 size = w.upto - w.below;
     int S = static_cast<int>(std::min<u64>(size, 16384));
@@ -141,7 +141,7 @@ void pivots(const std::vector<double> &y, const Windows &w, u64 rank, Stream *rn
 
 /* One round: narrows the windows around the k-th entry; true with it in
  * *found when a pivot is it. */
-bool narrow(const std::vector<double> &y, u64 k, Windows *w, Stream *rng, std::vector<int> *ta, std::vector<int> *tb,
+bool narrow(const std::vector<double> &y, u64 k, rowwindows *w, samplestream *rng, std::vector<int> *ta, std::vector<int> *tb,
             double *found)
 {
     double a, b;
@@ -185,7 +185,7 @@ bool narrow(const std::vector<double> &y, u64 k, Windows *w, Stream *rng, std::v
 }
 
 /* The k-th smallest entry once the windows hold few. */
-double gathered(const std::vector<double> &y, u64 k, const Windows &w)
+double gathered(const std::vector<double> &y, u64 k, const rowwindows &w)
 {
     std::vector<double> v;
     v.reserve(w.upto - w.below);
@@ -208,11 +208,11 @@ double pairsradius(const double *x, int N, double share, const std::atomic<int> 
     if (!sorted(&y, stop))
         return NAN;
     u64 total = static_cast<u64>(N) * static_cast<u64>(N - 1) / 2, k = rankof(share, N, total);
-    Windows w{std::vector<int>(N), std::vector<int>(N, N), 0, total};
+    rowwindows w{std::vector<int>(N), std::vector<int>(N, N), 0, total};
     for (int i = 0; i < N; i++)
         w.lo[i] = i + 1;
     u64 few = std::max<u64>(4096, 2 * static_cast<u64>(N));
-    Stream rng;
+    samplestream rng;
     std::vector<int> ta(N), tb(N);
     double found;
     while (w.upto - w.below > few) {

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "gate.h"
 #include "masks.h"
 #include "profile.h"
 #include "threads.h"

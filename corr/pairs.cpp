@@ -70,17 +70,16 @@ static int mergefor(int n, int shift, int slots)
 
 void dim1plan(workspace *w, const double *x, int n, int N, double eps, int blocks, dimension1 *d)
 {
-    posrec *table = postab_get(w, n);
+    bool ranked = eps >= 0 && allfinite(x, n);
+    makearrays(w, n, blocks, ranked);
+    posrec *table = w->table;
     for (int i = 0; i < n; i++) {
         table[i].value = x[i];
         table[i].index = i;
     }
     int shift = rankshift(n);
-    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, eps >= 0 && allfinite(x, n), shift,
+    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, ranked, shift,
                     shift ? mergefor(n, shift, fkcthreads(&w->set)) : 0};
-    if (d->ranked)
-        postab_spare(w, n);
-    makepoints(w, n, blocks);
 }
 
 /* Measured entries within eps of v at sorted positions [a, b], the window

@@ -309,14 +309,20 @@ static void part(void *arg, int slotno)
         out[m] = t[m];
 }
 
+double fkcsweepcost(double rows, double N, int maxm)
+{
+    /* the rows [r0, r1) of a triangle of N hold about rows * (N - mean
+     * row) / 15 words */
+    return rows * N / 30 * (maxm + 2);
+}
+
 int callthreads(const workspace *w, int rows, int N, int maxm)
 {
     if (rows <= 0 || maxm < 2)
         return 1;
     int limit = fkcthreads(&w->set);
-    /* one thread more for every few milliseconds' worth of row words: the
-     * rows [r0, r1) of a triangle of N hold about rows * (N - mean row) words */
-    double units = static_cast<double>(rows) * N / 30 * (maxm + 2);
+    /* one thread more for every few milliseconds' worth of row words */
+    double units = fkcsweepcost(rows, N, maxm);
     double per = w->set.perthread > 0 ? static_cast<double>(w->set.perthread) : 4e6;
     double want = 1 + units / per;
     return want < limit ? static_cast<int>(want) : limit;

@@ -92,6 +92,12 @@ const fkcsettings *workspace_settings(const workspace *w);
  * `threads` and by the environment's VELMORA_THREADS. */
 int fkcthreads(const fkcsettings *settings);
 
+/* The work of a sweep of `rows` rows of a triangle of N points up to
+ * dimension maxm, in about nanoseconds of one thread: its row words times
+ * the passes over them.  The measure by which a call earns its threads
+ * (the settings' perthread), and by which other work is set beside it. */
+double fkcsweepcost(double rows, double N, int maxm);
+
 /* The fast routine: one sort, the windows of dimension 1, then the rows of
  * the packed triangular pair grid (15 pair bits per 16-bit word) made a
  * band at a time, raised by ANDs with the rows after them and counted

@@ -132,29 +132,30 @@ static void serial(queue *q, int)
     dim1run(q->d, q->sums);
 }
 
-static int count(const queue *q)
+/* The points of the series, measured or not. */
+static int points(const queue *q)
 {
     return q->d->n;
 }
 
 static void cuts(queue *q, int)
 {
-    split_cuts(q->d->w, count(q), &q->split);
+    split_cuts(q->d->w, points(q), &q->split);
 }
 
 static void countchunk(queue *q, int c)
 {
-    split_count(q->d->w, count(q), &q->split, c);
+    split_count(q->d->w, points(q), &q->split, c);
 }
 
 static void places(queue *q)
 {
-    split_places(count(q), &q->split);
+    split_places(points(q), &q->split);
 }
 
 static void scatterchunk(queue *q, int c)
 {
-    split_scatter(q->d->w, count(q), &q->split, c);
+    split_scatter(q->d->w, points(q), &q->split, c);
 }
 
 static void sortbucket(queue *q, int b)
@@ -162,7 +163,8 @@ static void sortbucket(queue *q, int b)
     split_sort(q->d->w, &q->split, b);
 }
 
-static void sorted(queue *)
+/* The sort's ending: only a mark for the profiler. */
+static void marksorted(queue *)
 {
     profile_mark(PROF_SORT);
 }
@@ -198,7 +200,7 @@ static void planstages(queue *q, int slots)
         q->stages[k++] = stage{1, cuts, nullptr};
         q->stages[k++] = stage{chunks, countchunk, places};
         q->stages[k++] = stage{chunks, scatterchunk, nullptr};
-        q->stages[k++] = stage{chunks, sortbucket, sorted};
+        q->stages[k++] = stage{chunks, sortbucket, marksorted};
         q->stages[k++] = stage{chunks, windowchunk, windowsum};
     } else {
         q->stages[k++] = stage{1, serial, nullptr};

@@ -98,11 +98,12 @@ int fkcthreads(const fkcsettings *settings);
  * (the settings' perthread), and by which other work is set beside it. */
 double fkcsweepcost(double rows, double N, int maxm);
 
-/* The fast routine: one sort, the windows of dimension 1, then the rows of
- * the packed triangular pair grid (15 pair bits per 16-bit word) made a
- * band at a time, raised by ANDs with the rows after them and counted
- * through tail masks, on as many threads as the call earns.  Writes K
- * through k, C(1) to c[1] and C(m) to c[m].
+/* fkc, the fast routine for K and the C(m) (fkc_slow, the reference
+ * routine, gives the same values the slow way): one sort, the windows of
+ * dimension 1, then the rows of the packed triangular pair grid (15 pair
+ * bits per 16-bit word) made a band at a time, raised by ANDs with the
+ * rows after them and counted through tail masks, on as many threads as
+ * the call earns.  Writes K through k, C(1) to c[1] and C(m) to c[m].
  * Limits: n >= 0, 0 <= remove <= 15, remove >= maxm - 1, maxm <= 16. */
 void fkc(workspace *w, const double *x, int n, double *k, double *c, int maxm, int remove, double eps);
 

@@ -2,8 +2,9 @@
  * Dimension 1.  In sorted order the entries within eps of an entry form
  * one window, whose ends only move forward as the entry does; two pointers
  * find every window in linear time after the sort.  A row of dimension 1
- * is then the set of later points whose rank lies in the window, which
- * the sweep tests sixteen 16-bit ranks at a time.  Each difference is the
+ * is then the set of later points whose rank lies in the window; the
+ * sweep compares the 16-bit ranks one at a time or 8, 16 or 32 to an
+ * instruction, as the kernel set has them.  Each difference is the
  * same double as in the definition: |x[j] - x[i]| = larger - smaller.
  *
  * Infinities, NaNs, a negative or a NaN eps break the windows (a value

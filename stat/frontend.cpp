@@ -44,7 +44,7 @@ bool refuse(std::string *error, const std::string &msg)
 
 /* A number as a message shows it: whole numbers in full, as a user types
  * them (10000000, not 1e+07); others in their shortest decimal. */
-std::string shown(double v)
+std::string spelled(double v)
 {
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         return std::to_string(static_cast<long long>(v));
@@ -53,7 +53,8 @@ std::string shown(double v)
 
 std::string range(const char *name, double lo, double hi, double v)
 {
-    return std::string(name) + " must be a whole number from " + shown(lo) + " to " + shown(hi) + ", not " + shown(v);
+    return std::string(name) + " must be a whole number from " + spelled(lo) + " to " + spelled(hi) + ", not " +
+           spelled(v);
 }
 
 /* The first value that is not finite, as the front end indexes it. */
@@ -234,8 +235,8 @@ bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *erro
     double calls = static_cast<double>(rq.given.size()) * (1 + rq.permutations);
     if (calls > MAXCALLS)
         return refuse(error, std::to_string(rq.given.size()) + " radii and " + names.permutations + " " +
-                                 shown(rq.permutations) + " make " + shown(calls) + " test calls, more than the " +
-                                 shown(MAXCALLS) + " one run serves");
+                                 spelled(rq.permutations) + " make " + spelled(calls) + " test calls, more than the " +
+                                 spelled(MAXCALLS) + " one run serves");
     return true;
 }
 
@@ -453,7 +454,7 @@ bool reorderingcounts(const double *x, std::int64_t n, double maxdim, const std:
         return refuse(error, range(names.seed, 0, MAXSEED, seed));
     if (first < 0 || count < 1 || first > static_cast<std::int64_t>(MAXPERMUTATIONS) - count)
         return refuse(error, "the reorderings " + std::to_string(first) + " ... " + std::to_string(first + count - 1) +
-                                 " are not of a run's 0 ... " + shown(MAXPERMUTATIONS - 1));
+                                 " are not of a run's 0 ... " + spelled(MAXPERMUTATIONS - 1));
     std::vector<double> y(x, x + n);
     int size = static_cast<int>(n);
     std::uint64_t at = reorder(y.data(), size, static_cast<std::uint64_t>(seed), 0, first);

@@ -373,6 +373,8 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     q.columns = w->tilestart[q.blocks];
     if (slots > q.columns)
         slots = static_cast<int>(q.columns);
+    if (slots > w->slots) /* the processors counted again may be more */
+        slots = w->slots;
     q.edges = edgeplan(d, slots);
     /* a slot whose thread could not be made leaves its counts as they are */
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)

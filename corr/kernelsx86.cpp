@@ -14,11 +14,17 @@
  *
  * The popcnt and AVX2 sets raise the whole row in place a dimension at a
  * time, four words per popcnt or sixteen per step of nibble look-ups in
- * byte shuffles (their steps are too short to leave early with profit;
- * AVX2 chunks of 64, 128 or 256 words kept in registers and left once
- * empty, as the AVX-512 set keeps them, were no faster on an AMD EPYC:
- * sixteen registers do not hold a chunk and the counts' temporaries);
- * they compare eight (SSE2) or sixteen 16-bit ranks per instruction.
+ * byte shuffles; they compare eight (SSE2) or sixteen 16-bit ranks per
+ * instruction.  Their steps are too short to leave early with profit.
+ * AVX2 chunks kept in registers and left once empty, as the AVX-512 set
+ * keeps them, were slower on an AMD EPYC (n = 30,000, M = 16, one
+ * thread: 32, 64, 128 and 256 words a chunk took 1.6, 1.2, 1.1 and 1.1
+ * times this raise): a chunk's last dimension is a branch mispredicted
+ * about once a chunk, which costs about what the dead words it spares
+ * would, and sixteen registers hold neither 256 words nor 128 and the
+ * counts' temporaries.  A list of the live 16-word vectors, raised
+ * without a branch, was slower still (1.7 to 2.2 times): its length is a
+ * chain through every vector.
  */
 #include "kernelsets.h"
 

@@ -18,13 +18,14 @@
  * instruction.  Their steps are too short to leave early with profit.
  * AVX2 chunks kept in registers and left once empty, as the AVX-512 set
  * keeps them, were slower on an AMD EPYC (n = 30,000, M = 16, one
- * thread: 32, 64, 128 and 256 words a chunk took 1.6, 1.2, 1.1 and 1.1
- * times this raise): a chunk's last dimension is a branch mispredicted
- * about once a chunk, which costs about what the dead words it spares
- * would, and sixteen registers hold neither 256 words nor 128 and the
- * counts' temporaries.  A list of the live 16-word vectors, raised
- * without a branch, was slower still (1.7 to 2.2 times): its length is a
- * chain through every vector.
+ * thread: 32, 64, 128 and 256 words a chunk took 1.6, 1.2, 1.03 and 1.03
+ * times this raise, the row's last words in an overlapping vector, or
+ * 1.08 one at a time), most likely because a chunk's last dimension is a
+ * branch mispredicted about once a chunk, which costs about what the dead
+ * words it spares would.  A list of the live 16-word vectors, raised
+ * without a branch, was slower still (1.7 to 2.2 times; this machine's
+ * counters, which would say why, are out of reach in its virtual
+ * machine).
  */
 #include "kernelsets.h"
 

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "gate.h"
 #include "masks.h"
 #include "profile.h"
 #include "threads.h"
@@ -131,29 +132,30 @@ static void serial(queue *q, int)
     dim1run(q->d, q->sums);
 }
 
-static int count(const queue *q)
+/* The points of the series, measured or not. */
+static int points(const queue *q)
 {
     return q->d->n;
 }
 
 static void cuts(queue *q, int)
 {
-    split_cuts(q->d->w, count(q), &q->split);
+    split_cuts(q->d->w, points(q), &q->split);
 }
 
 static void countchunk(queue *q, int c)
 {
-    split_count(q->d->w, count(q), &q->split, c);
+    split_count(q->d->w, points(q), &q->split, c);
 }
 
 static void places(queue *q)
 {
-    split_places(count(q), &q->split);
+    split_places(points(q), &q->split);
 }
 
 static void scatterchunk(queue *q, int c)
 {
-    split_scatter(q->d->w, count(q), &q->split, c);
+    split_scatter(q->d->w, points(q), &q->split, c);
 }
 
 static void sortbucket(queue *q, int b)
@@ -161,7 +163,8 @@ static void sortbucket(queue *q, int b)
     split_sort(q->d->w, &q->split, b);
 }
 
-static void sorted(queue *)
+/* The sort's ending: only a mark for the profiler. */
+static void marksorted(queue *)
 {
     profile_mark(PROF_SORT);
 }
@@ -197,7 +200,7 @@ static void planstages(queue *q, int slots)
         q->stages[k++] = stage{1, cuts, nullptr};
         q->stages[k++] = stage{chunks, countchunk, places};
         q->stages[k++] = stage{chunks, scatterchunk, nullptr};
-        q->stages[k++] = stage{chunks, sortbucket, sorted};
+        q->stages[k++] = stage{chunks, sortbucket, marksorted};
         q->stages[k++] = stage{chunks, windowchunk, windowsum};
     } else {
         q->stages[k++] = stage{1, serial, nullptr};
@@ -308,14 +311,20 @@ static void part(void *arg, int slotno)
         out[m] = t[m];
 }
 
+double fkcsweepcost(double rows, double N, int maxm)
+{
+    /* the rows [r0, r1) of a triangle of N hold about rows * (N - mean
+     * row) / 15 words */
+    return rows * N / 30 * (maxm + 2);
+}
+
 int callthreads(const workspace *w, int rows, int N, int maxm)
 {
     if (rows <= 0 || maxm < 2)
         return 1;
     int limit = fkcthreads(&w->set);
-    /* one thread more for every few milliseconds' worth of row words: the
-     * rows [r0, r1) of a triangle of N hold about rows * (N - mean row) words */
-    double units = static_cast<double>(rows) * N / 30 * (maxm + 2);
+    /* one thread more for every few milliseconds' worth of row words */
+    double units = fkcsweepcost(rows, N, maxm);
     double per = w->set.perthread > 0 ? static_cast<double>(w->set.perthread) : 4e6;
     double want = 1 + units / per;
     return want < limit ? static_cast<int>(want) : limit;
@@ -364,7 +373,8 @@ bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums)
     q.columns = w->tilestart[q.blocks];
     if (slots > q.columns)
         slots = static_cast<int>(q.columns);
-    makeslots(w, slots);
+    if (slots > w->slots) /* the processors counted again may be more */
+        slots = w->slots;
     q.edges = edgeplan(d, slots);
     /* a slot whose thread could not be made leaves its counts as they are */
     for (std::int64_t c = 0; c < static_cast<std::int64_t>(slots) * RINGROWS; c++)

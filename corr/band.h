@@ -35,9 +35,9 @@ inline int rowblocks(const workspace *w, int rows)
  * Dimension 1 (dim1run's sort, windows and sums into *sums) is made first,
  * by the sweep's threads together when the call is ranked and long, else
  * by one of them, and before any of them reads a row; it is made even
- * when there is nothing to sweep.  The per-point arrays must be made for
- * rowblocks(r1 - r0); the rings are made here.  false when the settings'
- * stop flag ended the sweep early. */
+ * when there is nothing to sweep.  Every array must be made (dim1plan)
+ * for rowblocks(r1 - r0): the sweep allocates none.  false when the
+ * settings' stop flag ended the sweep early. */
 bool bandcounts(const sweep *s, int slots, std::int64_t *t, dim1sums *sums);
 
 /* The threads a sweep of `rows` rows of a triangle of N to dimension maxm

@@ -12,8 +12,8 @@
  * the final `remove` points from every count.  The grid is never made
  * whole: the band sweep (band.cpp) makes the rows it needs as it goes.
  *
- * Every array a call needs is made by dim1plan and the sweep on the
- * calling thread, before any worker starts, and kept in the caller's
+ * Every array a call needs is made at once by dim1plan (makearrays) on
+ * the calling thread, before any worker starts, and kept in the caller's
  * workspace for its next call until freeall.
  */
 #include "fkc.h"

@@ -92,11 +92,18 @@ const fkcsettings *workspace_settings(const workspace *w);
  * `threads` and by the environment's VELMORA_THREADS. */
 int fkcthreads(const fkcsettings *settings);
 
-/* The fast routine: one sort, the windows of dimension 1, then the rows of
- * the packed triangular pair grid (15 pair bits per 16-bit word) made a
- * band at a time, raised by ANDs with the rows after them and counted
- * through tail masks, on as many threads as the call earns.  Writes K
- * through k, C(1) to c[1] and C(m) to c[m].
+/* The work of a sweep of `rows` rows of a triangle of N points up to
+ * dimension maxm, in about nanoseconds of one thread: its row words times
+ * the passes over them.  The measure by which a call earns its threads
+ * (the settings' perthread), and by which other work is set beside it. */
+double fkcsweepcost(double rows, double N, int maxm);
+
+/* fkc, the fast routine for K and the C(m) (fkc_slow, the reference
+ * routine, gives the same values the slow way): one sort, the windows of
+ * dimension 1, then the rows of the packed triangular pair grid (15 pair
+ * bits per 16-bit word) made a band at a time, raised by ANDs with the
+ * rows after them and counted through tail masks, on as many threads as
+ * the call earns.  Writes K through k, C(1) to c[1] and C(m) to c[m].
  * Limits: n >= 0, 0 <= remove <= 15, remove >= maxm - 1, maxm <= 16. */
 void fkc(workspace *w, const double *x, int n, double *k, double *c, int maxm, int remove, double eps);
 

@@ -34,7 +34,7 @@ struct fkcsettings;
 const kernels *pickkernels(const fkcsettings *set);
 
 /* Every set this processor can run, the portable one first, for tests and
- * the benchmark; *count gets their number. */
+ * the benchmark: the first *count entries of a constant table. */
 const kernels *const *allkernels(int *count);
 
 #endif

@@ -2,8 +2,9 @@
  * Dimension 1.  In sorted order the entries within eps of an entry form
  * one window, whose ends only move forward as the entry does; two pointers
  * find every window in linear time after the sort.  A row of dimension 1
- * is then the set of later points whose rank lies in the window, which
- * the sweep tests sixteen 16-bit ranks at a time.  Each difference is the
+ * is then the set of later points whose rank lies in the window; the
+ * sweep compares the 16-bit ranks one at a time or 8, 16 or 32 to an
+ * instruction, as the kernel set has them.  Each difference is the
  * same double as in the definition: |x[j] - x[i]| = larger - smaller.
  *
  * Infinities, NaNs, a negative or a NaN eps break the windows (a value
@@ -70,17 +71,16 @@ static int mergefor(int n, int shift, int slots)
 
 void dim1plan(workspace *w, const double *x, int n, int N, double eps, int blocks, dimension1 *d)
 {
-    posrec *table = postab_get(w, n);
+    bool ranked = eps >= 0 && allfinite(x, n);
+    makearrays(w, n, blocks, ranked);
+    posrec *table = w->table;
     for (int i = 0; i < n; i++) {
         table[i].value = x[i];
         table[i].index = i;
     }
     int shift = rankshift(n);
-    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, eps >= 0 && allfinite(x, n), shift,
+    *d = dimension1{w, pickkernels(&w->set), x, n, N, eps, ranked, shift,
                     shift ? mergefor(n, shift, fkcthreads(&w->set)) : 0};
-    if (d->ranked)
-        postab_spare(w, n);
-    makepoints(w, n, blocks);
 }
 
 /* Measured entries within eps of v at sorted positions [a, b], the window

@@ -37,9 +37,9 @@ struct dim1sums {
     std::uint64_t s2lo, s2hi; /* the exact sum, 128 bits */
 };
 
-/* Decides how dimension 1 is made and makes every array it needs for a
- * sweep of `blocks` row blocks; fills and leaves the table unsorted.  On
- * the calling thread, before any worker starts. */
+/* Decides how dimension 1 is made and makes every array of the call, the
+ * sweep's of `blocks` row blocks included (makearrays); fills and leaves
+ * the table unsorted.  On the calling thread, before any worker starts. */
 void dim1plan(workspace *w, const double *x, int n, int N, double eps, int blocks, dimension1 *d);
 
 /* The serial part: the sort, then the windows or the scans, and the sums.

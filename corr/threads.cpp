@@ -1,6 +1,5 @@
 /* Threads behind one small interface: POSIX threads, or the Win32 API on
- * Windows; waits on a futex (Linux), a condition variable elsewhere
- * (threads.h says which).
+ * Windows; the waits are gates (gate.h).
  * Worker stacks are small, since a part needs little, and the address
  * space of a 32-bit process is scarce.
  *
@@ -10,10 +9,12 @@
  * and the last part to end wakes the caller. */
 #include "threads.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 
 #include "fkc.h"
+#include "gate.h"
 #include "memory.h"
 
 #if defined(_WIN32)
@@ -22,11 +23,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
-#if defined(VELMORA_FUTEX)
-#include <climits>
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#endif
 #endif
 
 /* The module loads on every glibc from 2.17: the thread functions are
@@ -41,126 +37,6 @@ __asm__(".symver pthread_attr_init,pthread_attr_init@GLIBC_2.2.5");
 __asm__(".symver pthread_attr_destroy,pthread_attr_destroy@GLIBC_2.2.5");
 __asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@GLIBC_2.2.5");
 #endif
-
-/* How long a wait spins before it blocks: some tens of microseconds (in
- * processor cycles, where the time-stamp counter gives them; else in
- * checks), long enough for the steps of one call to follow each other
- * without a sleep, short beside a scheduler's time slice. */
-#if defined(__i386__) || defined(__x86_64__)
-constexpr unsigned long long SPINCYCLES = 1ull << 17;
-
-/* true while a wait begun `k` checks ago, at time-stamp `from`, spins on */
-static inline bool spinning(int k, unsigned long long from)
-{
-    __builtin_ia32_pause();
-    return (k & 15) != 15 || __builtin_ia32_rdtsc() - from <= SPINCYCLES;
-}
-
-static inline unsigned long long spinstart()
-{
-    return __builtin_ia32_rdtsc();
-}
-#else
-constexpr int SPINCHECKS = 1 << 12;
-
-static inline bool spinning(int k, unsigned long long)
-{
-    return k < SPINCHECKS;
-}
-
-static inline unsigned long long spinstart()
-{
-    return 0;
-}
-#endif
-
-void gate_init(gate *g, int value)
-{
-    g->word.store(value, std::memory_order_relaxed);
-    g->sleepers.store(0, std::memory_order_relaxed);
-#if defined(_WIN32)
-    InitializeSRWLock(&g->lock);
-    InitializeConditionVariable(&g->changed);
-#elif !defined(VELMORA_FUTEX)
-    pthread_mutex_init(&g->lock, nullptr);
-    pthread_cond_init(&g->changed, nullptr);
-#endif
-}
-
-#if defined(VELMORA_FUTEX)
-static_assert(sizeof(std::atomic<int>) == sizeof(int), "a futex word");
-
-static int *futexword(gate *g)
-{
-    return reinterpret_cast<int *>(&g->word);
-}
-
-/* Sleeps while the word holds v (or until any wake). */
-static void sleepon(gate *g, int v)
-{
-    syscall(SYS_futex, futexword(g), FUTEX_WAIT_PRIVATE, v, nullptr, nullptr, 0);
-}
-
-static void wakeall(gate *g)
-{
-    syscall(SYS_futex, futexword(g), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-}
-#elif defined(_WIN32)
-static void sleepon(gate *g, int v)
-{
-    AcquireSRWLockExclusive(&g->lock);
-    if (g->word.load(std::memory_order_seq_cst) == v)
-        SleepConditionVariableSRW(&g->changed, &g->lock, INFINITE, 0);
-    ReleaseSRWLockExclusive(&g->lock);
-}
-
-static void wakeall(gate *g)
-{
-    AcquireSRWLockExclusive(&g->lock);
-    ReleaseSRWLockExclusive(&g->lock);
-    WakeAllConditionVariable(&g->changed);
-}
-#else
-static void sleepon(gate *g, int v)
-{
-    pthread_mutex_lock(&g->lock);
-    if (g->word.load(std::memory_order_seq_cst) == v)
-        pthread_cond_wait(&g->changed, &g->lock);
-    pthread_mutex_unlock(&g->lock);
-}
-
-static void wakeall(gate *g)
-{
-    pthread_mutex_lock(&g->lock);
-    pthread_mutex_unlock(&g->lock);
-    pthread_cond_broadcast(&g->changed);
-}
-#endif
-
-void gate_until(gate *g, int want)
-{
-    unsigned long long from = spinstart();
-    for (int k = 0; spinning(k, from); k++)
-        if (g->word.load(std::memory_order_acquire) >= want)
-            return;
-    /* the count of sleepers is raised before the word is read again, and
-     * a waker reads the count after it changed the word: one of the two
-     * sees the other */
-    g->sleepers.fetch_add(1, std::memory_order_seq_cst);
-    for (;;) {
-        int v = g->word.load(std::memory_order_seq_cst);
-        if (v >= want)
-            break;
-        sleepon(g, v);
-    }
-    g->sleepers.fetch_sub(1, std::memory_order_relaxed);
-}
-
-void gate_wake(gate *g)
-{
-    if (g->sleepers.load(std::memory_order_seq_cst) > 0)
-        wakeall(g);
-}
 
 namespace {
 #if defined(_WIN32)
@@ -306,11 +182,6 @@ crew *crew_new(int most)
     c->most = most;
     gate_init(&c->ended, 0);
     return c;
-}
-
-int crew_most(const crew *c)
-{
-    return c->most;
 }
 
 void crew_end(crew *c)

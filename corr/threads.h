@@ -1,45 +1,12 @@
 /* Threads inside one call: parts of the work on threads beside the
  * calling one, every part ended before the call returns.  The threads are
  * made for the call and joined by it, or kept by a crew between calls,
- * waiting blocked.  Every wait blocks after a short spin. */
+ * waiting blocked on gates (gate.h). */
 #ifndef VELMORA_THREADS_H
 #define VELMORA_THREADS_H
 
-#include <atomic>
-
-/* A wait blocks on a futex on Linux, on Windows' condition variable, and
- * elsewhere (macOS, the BSDs) on a POSIX one: the portable wait, which
- * VELMORA_PORTABLE_WAIT selects on Linux too, so that it is tested. */
-#if defined(__linux__) && !defined(VELMORA_PORTABLE_WAIT)
-#define VELMORA_FUTEX 1
-#endif
-
-#if defined(_WIN32)
-#include <windows.h>
-#elif !defined(VELMORA_FUTEX)
-#include <pthread.h>
-#endif
-
 /* The most threads one call uses. */
 constexpr int MAXSLOTS = 256;
-
-/* A count that threads wait on, which only grows: gate_until blocks,
- * after a short spin, until it reaches `want`; whoever raises it calls
- * gate_wake after.  gate_init before first use; a gate needs no release. */
-struct gate {
-    std::atomic<int> word;
-    std::atomic<int> sleepers;
-#if defined(_WIN32)
-    SRWLOCK lock;
-    CONDITION_VARIABLE changed;
-#elif !defined(VELMORA_FUTEX)
-    pthread_mutex_t lock;
-    pthread_cond_t changed;
-#endif
-};
-void gate_init(gate *g, int value);
-void gate_until(gate *g, int want);
-void gate_wake(gate *g);
 
 /* Threads kept between calls, made as the calls need them. */
 struct crew;
@@ -47,9 +14,6 @@ struct crew;
 /* A crew for calls of at most `most` slots, the calling thread's
  * included; it makes no thread yet.  Through zalloc. */
 crew *crew_new(int most);
-
-/* The slots a call on c may use at most. */
-int crew_most(const crew *c);
 
 /* Ends every thread of c (each is between parts) and releases c; null is
  * ignored. */

@@ -67,7 +67,7 @@ static void freepoints(workspace *w)
     w->rankpad = 0;
 }
 
-void makepoints(workspace *w, int n, int blocks)
+static void makepoints(workspace *w, int n, int blocks)
 {
     /* a ring row may read ranks up to a tile's rows and a few words past
      * the end of the series: those read the sentinel, a rank outside every
@@ -108,13 +108,12 @@ static void freeslots(workspace *w)
     w->slots = 0;
 }
 
-void makeslots(workspace *w, int slots)
+/* Rings and count rows for as many slots as the workspace may use. */
+static void makeslots(workspace *w)
 {
+    int slots = fkcthreads(&w->set);
     if (w->rings && w->slots >= slots)
         return;
-    int most = fkcthreads(&w->set);
-    if (slots < most)
-        slots = most;
     freeslots(w);
     /* each slot's ring starts on a cache line of its own */
     std::uint64_t words = static_cast<std::uint64_t>(RINGROWS) * ringstride(w);
@@ -133,6 +132,16 @@ splitsort splitarrays(const workspace *w, int chunks)
 {
     /* each entry's bucket waits in `lo`, which the windows fill after */
     return splitsort{chunks, chunks, w->splitkeys, w->splitkeys + 16 * chunks, 0, w->splitcounts, w->splitfirst, w->lo};
+}
+
+void makearrays(workspace *w, int n, int blocks, bool ranked)
+{
+    postab_get(w, n);
+    if (ranked)
+        postab_spare(w, n);
+    makepoints(w, n, blocks);
+    makeslots(w);
+    callcrew(w);
 }
 
 crew *callcrew(workspace *w)

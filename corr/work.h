@@ -58,13 +58,12 @@ struct workspace {
 int tilerows(const workspace *w);
 int tilewords(const workspace *w);
 
-/* Makes the per-point arrays for n points and `blocks` row blocks, unless
- * they already fit. */
-void makepoints(workspace *w, int n, int blocks);
-
-/* At least `slots` rings and count rows, and then as many as the
- * workspace may ever use. */
-void makeslots(workspace *w, int slots);
+/* Every array of a call on n points, at once on the calling thread, unless
+ * it already fits: the position table (and the sort's second table when
+ * the call is ranked), the per-point arrays for `blocks` row blocks, the
+ * rings, counts and split arrays of as many slots as the workspace may
+ * ever use, and the kept crew when the settings keep threads. */
+void makearrays(workspace *w, int n, int blocks, bool ranked);
 
 /* The crew that a call's threads run on: the kept one, made here, or
  * null for threads of the call's own. */

@@ -148,7 +148,7 @@ bool reorderingcounts(const double *x, std::int64_t n, double maxdim, const std:
         return refuse(error, range(names.seed, 0, MAXSEED, seed));
     if (first < 0 || count < 1 || first > static_cast<std::int64_t>(MAXPERMUTATIONS) - count)
         return refuse(error, "the reorderings " + std::to_string(first) + " ... " + std::to_string(first + count - 1) +
-                                 " are not of a run's 0 ... " + typed(MAXPERMUTATIONS - 1));
+                                 " are not of a run's 0 ... " + spelled(MAXPERMUTATIONS - 1));
     std::vector<double> y(x, x + n);
     int size = static_cast<int>(n);
     std::uint64_t at = reorder(y.data(), size, static_cast<std::uint64_t>(seed), 0, first);

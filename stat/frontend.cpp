@@ -65,7 +65,7 @@ bool refuse(std::string *error, const std::string &msg)
     return false;
 }
 
-std::string typed(double v)
+std::string spelled(double v)
 {
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         return std::to_string(static_cast<long long>(v));
@@ -74,7 +74,8 @@ std::string typed(double v)
 
 std::string range(const char *name, double lo, double hi, double v)
 {
-    return std::string(name) + " must be a whole number from " + typed(lo) + " to " + typed(hi) + ", not " + typed(v);
+    return std::string(name) + " must be a whole number from " + spelled(lo) + " to " + spelled(hi) + ", not " +
+           spelled(v);
 }
 
 /* The first value that is not finite, as the front end indexes it. */
@@ -222,8 +223,8 @@ bool checkrequest(const bdsrequest &rq, const argnames &names, std::string *erro
     double calls = static_cast<double>(rq.given.size()) * (1 + rq.permutations);
     if (calls > MAXCALLS)
         return refuse(error, std::to_string(rq.given.size()) + " radii and " + names.permutations + " " +
-                                 typed(rq.permutations) + " make " + typed(calls) + " test calls, more than the " +
-                                 typed(MAXCALLS) + " one run serves");
+                                 spelled(rq.permutations) + " make " + spelled(calls) + " test calls, more than the " +
+                                 spelled(MAXCALLS) + " one run serves");
     return true;
 }
 

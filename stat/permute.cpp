@@ -291,7 +291,7 @@ void run::work(int slot)
 double testcost(const permjob &job)
 {
     double n = job.n, N = n - job.M + 1;
-    return job.radii * (30 * n + N * N / 30 * (job.M + 2)) * 1e-9;
+    return job.radii * (30 * n + fkcsweepcost(N, N, job.M)) * 1e-9;
 }
 
 double serialcost(const permjob &job)

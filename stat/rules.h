@@ -19,7 +19,7 @@ bool refuse(std::string *error, const std::string &msg);
 
 /* A number as a message shows it: whole numbers in full, as a user types
  * them (10000000, not 1e+07); others in their shortest decimal. */
-std::string typed(double v);
+std::string spelled(double v);
 
 /* The message for name's value v, not a whole number from lo to hi. */
 std::string range(const char *name, double lo, double hi, double v);

@@ -3,8 +3,10 @@
  * ranks.  (Their counts of ranges of rows: rows_test.cpp.) */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../corr/fkc.h"
@@ -84,6 +86,38 @@ TEST(RowKernels, EverySetRaisesAsTheDefinition)
 /* Ranks around every window edge, the sentinel 0xFFFF among them, and
  * windows that wrap past 0xFFFF, read from an array that holds exactly
  * the ranks a row may read. */
+/* The sets this processor runs are the first entries of one constant
+ * table, the portable set first, the same for threads that ask at once
+ * (a table refilled on every call is a race that the thread sanitizer
+ * reports), and the processor's choice is one of them. */
+TEST(RowKernels, SetsAreOneConstantTable)
+{
+    int count = 0;
+    const kernels *const *sets = allkernels(&count);
+    ASSERT_GE(count, 1);
+    EXPECT_STREQ(sets[0]->name, "portable");
+    bool chosen = false;
+    for (int k = 0; k < count; k++) {
+        EXPECT_TRUE(sets[k]->runs()) << sets[k]->name;
+        chosen = chosen || sets[k] == pickkernels(nullptr);
+    }
+    EXPECT_TRUE(chosen) << pickkernels(nullptr)->name;
+    std::atomic<int> differ{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 4; t++)
+        askers.emplace_back([&] {
+            for (int i = 0; i < 200; i++) {
+                int c = 0;
+                const kernels *const *s = allkernels(&c);
+                if (s != sets || c != count || s[c - 1] != sets[count - 1])
+                    differ++;
+            }
+        });
+    for (std::thread &t : askers)
+        t.join();
+    EXPECT_EQ(differ.load(), 0);
+}
+
 TEST(RowKernels, EverySetRanksAsTheDefinition)
 {
     int count;

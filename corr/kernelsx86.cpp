@@ -1,0 +1,214 @@
+/*
+ * The x86 kernel sets short of AVX-512: popcnt (ranks compared in SSE2,
+ * which every processor with popcnt has) and AVX2, with the tests of the
+ * processor's features that both AVX sets use.
+ *
+ * Each function carries its own target attribute, and nothing else in
+ * the file is built for a wider set than the compiler's default: a
+ * `#pragma GCC target` over the whole file would also build the inline
+ * functions of the headers included after it (std::memcpy's callers,
+ * templates) for that set, and the linker may keep that copy for every
+ * file, which would then fault on a processor without it.  The attributes
+ * also need no per-file flags, so that CMake, setup.py and R's configure
+ * build every file alike.
+ *
+ * The popcnt and AVX2 sets raise the whole row in place a dimension at a
+ * time, four words per popcnt or sixteen per step of nibble look-ups in
+ * byte shuffles; they compare eight (SSE2) or sixteen 16-bit ranks per
+ * instruction.  Their steps are too short to leave early with profit.
+ * AVX2 chunks kept in registers and left once empty, as the AVX-512 set
+ * keeps them, were slower on an AMD EPYC (n = 30,000, M = 16, one
+ * thread: 32, 64, 128 and 256 words a chunk took 1.6, 1.2, 1.03 and 1.03
+ * times this raise, the row's last words in an overlapping vector, or
+ * 1.08 one at a time), most likely because a chunk's last dimension is a
+ * branch mispredicted about once a chunk, which costs about what the dead
+ * words it spares would.  A list of the live 16-word vectors, raised
+ * without a branch, was slower still (1.7 to 2.2 times; this machine's
+ * counters, which would say why, are out of reach in its virtual
+ * machine).
+ */
+#include "kernelsets.h"
+
+#ifdef VELMORA_X86
+#include <cpuid.h>
+#include <immintrin.h>
+
+/* The processor's features straight from cpuid (the compiler's own
+ * feature test would bring an initialiser that runs at load), and the
+ * register state the system saves (xgetbv). */
+static bool haspopcnt()
+{
+    unsigned a, b, c, d;
+    return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_POPCNT);
+}
+
+static unsigned savedstate()
+{
+    unsigned lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return lo;
+}
+
+bool leaf7(unsigned state, unsigned *b7, unsigned *c7)
+{
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX) || !(c & bit_POPCNT))
+        return false;
+    if ((savedstate() & state) != state || __get_cpuid_max(0, nullptr) < 7)
+        return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    *b7 = b;
+    *c7 = c;
+    return true;
+}
+
+static bool hasavx2()
+{
+    unsigned b, c;
+    return leaf7(0x6, &b, &c) && (b & bit_AVX2); /* SSE and AVX state */
+}
+
+/* acc[u] &= next[u] for u < count (next may be acc itself); returns the
+ * set bits of the result. */
+__attribute__((target("popcnt"))) static std::int64_t andpopcnt(std::uint16_t *acc, const std::uint16_t *next,
+                                                               int count)
+{
+    std::int64_t t = 0;
+    int u = 0;
+    for (; u + 4 <= count; u += 4) {
+        std::uint64_t a = load4(acc + u) & load4(next + u);
+        std::memcpy(acc + u, &a, sizeof a);
+        t += __builtin_popcountll(a);
+    }
+    for (; u < count; u++) {
+        acc[u] &= next[u];
+        t += __builtin_popcount(acc[u]);
+    }
+    return t;
+}
+
+/* The whole row one dimension at a time, ANDed in place: a step of a few
+ * words is too short to leave early, the test costing more than the
+ * words it would spare. */
+template <std::int64_t (*AndCount)(std::uint16_t *, const std::uint16_t *, int)>
+static inline void raisebyrows(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count,
+                               bool count1, std::int64_t *t)
+{
+    if (count1)
+        t[1] += AndCount(row, row, count);
+    for (int k = 0; k < dims; k++) {
+        std::int64_t c = AndCount(row, next[k], count);
+        t[k + 2] += c;
+        if (!c)
+            break;
+    }
+}
+
+static void raisepopcnt(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
+                        std::int64_t *t)
+{
+    raisebyrows<andpopcnt>(row, next, dims, count, count1, t);
+}
+
+/* Word by word in SSE2, which every processor with popcnt has: ranks 0
+ * ... 7 and 8 ... 15 of a word compared in two steps, packed to bytes. */
+__attribute__((target("sse2,popcnt"))) static void ranksse2(const std::uint16_t *rev, int count, unsigned lo,
+                                                          unsigned width, std::uint16_t *out)
+{
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(lo ^ 0x8000));
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(width ^ 0x8000));
+    for (int w = 0; w < count; w++) {
+        const std::uint16_t *r = rev - 15 * w;
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 8));
+        __m128i out8 = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_sub_epi16(a, bias), limit),
+                                       _mm_cmpgt_epi16(_mm_sub_epi16(b, bias), limit));
+        out[w] = static_cast<std::uint16_t>(~_mm_movemask_epi8(out8) & 0x7FFF);
+    }
+}
+
+/* The in-window lanes of the sixteen ranks at r, as a mask of sixteen
+ * 16-bit lanes: (rank - lo) mod 2^16 > width, compared signed after both
+ * sides are shifted by 2^15, is outside. */
+__attribute__((target("avx2"))) static inline __m256i outside(const std::uint16_t *r, __m256i bias, __m256i limit)
+{
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r));
+    return _mm256_cmpgt_epi16(_mm256_sub_epi16(v, bias), limit);
+}
+
+/* Words w and w + 1 at r: each one load folded into the subtract, the
+ * two packed to bytes and their 64-bit lanes put back in order. */
+__attribute__((target("avx2"))) static inline std::uint32_t rankpair(const std::uint16_t *r, __m256i bias,
+                                                                    __m256i limit)
+{
+    __m256i packed = _mm256_packs_epi16(outside(r, bias, limit), outside(r - 15, bias, limit));
+    packed = _mm256_permute4x64_epi64(packed, 0xD8);
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(packed)) & 0x7FFF7FFFu;
+}
+
+__attribute__((target("avx2"))) static void rankavx2(const std::uint16_t *rev, int count, unsigned lo,
+                                                     unsigned width, std::uint16_t *out)
+{
+    const __m256i bias = _mm256_set1_epi16(static_cast<short>(lo ^ 0x8000));
+    const __m256i limit = _mm256_set1_epi16(static_cast<short>(width ^ 0x8000));
+    int w = 0;
+    for (; w + 4 <= count; w += 4) {
+        const std::uint16_t *r = rev - 15 * w;
+        std::uint64_t in = rankpair(r, bias, limit) | static_cast<std::uint64_t>(rankpair(r - 30, bias, limit)) << 32;
+        std::memcpy(out + w, &in, sizeof in); /* word w in the low bits, as stored little-endian */
+    }
+    for (; w + 2 <= count; w += 2) {
+        std::uint32_t in = rankpair(rev - 15 * w, bias, limit);
+        std::memcpy(out + w, &in, sizeof in);
+    }
+    if (w < count)
+        rankportable(rev - 15 * w, count - w, lo, width, out + w);
+}
+
+/* The set bits of every byte of a (at most 8 each). */
+__attribute__((target("avx2"))) static inline __m256i bytebits(__m256i a)
+{
+    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3,
+                                           1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    __m256i lo = _mm256_shuffle_epi8(table, _mm256_and_si256(a, low));
+    __m256i hi = _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(a, 4), low));
+    return _mm256_add_epi8(lo, hi);
+}
+
+__attribute__((target("avx2"))) static inline std::int64_t sumbytes(__m256i bytes)
+{
+    __m256i s = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+    __m128i h = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+    return _mm_cvtsi128_si32(h) + _mm_extract_epi32(h, 2);
+}
+
+__attribute__((target("avx2,popcnt"))) static std::int64_t andavx2(std::uint16_t *acc, const std::uint16_t *next,
+                                                                  int count)
+{
+    std::int64_t t = 0;
+    int u = 0;
+    while (u + 16 <= count) {
+        /* at most 8 per byte and step: 16 steps before a byte could overflow */
+        __m256i bytes = _mm256_setzero_si256();
+        for (int step = 0; step < 16 && u + 16 <= count; step++, u += 16) {
+            __m256i *pa = reinterpret_cast<__m256i *>(acc + u);
+            __m256i a = _mm256_and_si256(_mm256_loadu_si256(pa),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(next + u)));
+            _mm256_storeu_si256(pa, a);
+            bytes = _mm256_add_epi8(bytes, bytebits(a));
+        }
+        t += sumbytes(bytes);
+    }
+    return t + andpopcnt(acc + u, next + u, count - u);
+}
+
+static void raiseavx2(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
+                      std::int64_t *t)
+{
+    raisebyrows<andavx2>(row, next, dims, count, count1, t);
+}
+
+const kernels popcntset = {"popcnt", haspopcnt, ranksse2, raisepopcnt};
+const kernels avx2set = {"avx2", hasavx2, rankavx2, raiseavx2};
+#endif

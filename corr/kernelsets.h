@@ -25,9 +25,9 @@ inline std::uint64_t load4(const std::uint16_t *p)
 void rankportable(const std::uint16_t *rev, int count, unsigned lo, unsigned width, std::uint16_t *out);
 
 /* The x86 sets, where the processor may have them (x86 with GCC or
- * Clang, unless VELMORA_PORTABLE): popcnt, SSE2 and AVX2 in
- * kernelsx86.cpp, AVX-512 in kernels512.cpp. */
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(VELMORA_PORTABLE)
+ * Clang): popcnt, SSE2 and AVX2 in kernelsx86.cpp, AVX-512 in
+ * kernels512.cpp. */
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define VELMORA_X86 1
 
 extern const kernels popcntset, avx2set, avx512set;

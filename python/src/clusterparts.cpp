@@ -38,23 +38,10 @@ pyplan plan(const pyseries &series, double maxdim, const std::string &kind, cons
     rq.trim = trim;
     pyplan p{{}, radius};
     std::string error;
-    bdsoutcome outcome = bdsoutcome::refused;
-    bool nomemory = false;
-    {
-        py::gil_scoped_release unlocked;
-        try {
-            outcome = watchedplan(x.data(), static_cast<std::int64_t>(x.size()), rq, pythonnames(p.radius), &p.plan,
-                                  &error, signalled, nullptr);
-        } catch (const std::bad_alloc &) {
-            nomemory = true;
-        }
-    }
-    if (nomemory)
-        memoryerror(static_cast<std::int64_t>(x.size()), rq);
-    if (outcome == bdsoutcome::refused)
-        throw py::value_error(error);
-    if (outcome == bdsoutcome::stopped)
-        throw py::error_already_set();
+    std::int64_t n = static_cast<std::int64_t>(x.size());
+    argnames names = pythonnames(p.radius);
+    unlocked([&] { return watchedplan(x.data(), n, rq, names, &p.plan, &error, signalled, nullptr); },
+             [&] { memoryerror(n, rq); }, error);
     return p;
 }
 
@@ -64,14 +51,8 @@ std::vector<std::int64_t> rowcounts(const pyseries &series, double maxdim, doubl
     std::vector<double> x = values(series);
     std::vector<std::int64_t> t;
     std::string error;
-    bool fine;
-    {
-        py::gil_scoped_release unlocked;
-        fine = rangecounts(x.data(), static_cast<std::int64_t>(x.size()), maxdim, eps, r0, r1, threads, NAMES, &t,
-                           &error);
-    }
-    if (!fine)
-        throw py::value_error(error);
+    std::int64_t n = static_cast<std::int64_t>(x.size());
+    unlockedpart([&] { return rangecounts(x.data(), n, maxdim, eps, r0, r1, threads, NAMES, &t, &error); }, error);
     return t;
 }
 
@@ -80,13 +61,8 @@ sumtuple sums(const pyseries &series, double maxdim, double eps)
     std::vector<double> x = values(series);
     fkccounts c{};
     std::string error;
-    bool fine;
-    {
-        py::gil_scoped_release unlocked;
-        fine = seriessums(x.data(), static_cast<std::int64_t>(x.size()), maxdim, eps, NAMES, &c, &error);
-    }
-    if (!fine)
-        throw py::value_error(error);
+    std::int64_t n = static_cast<std::int64_t>(x.size());
+    unlockedpart([&] { return seriessums(x.data(), n, maxdim, eps, NAMES, &c, &error); }, error);
     return {c.N, c.s1, c.s2, c.s2lo, c.s2hi};
 }
 
@@ -97,14 +73,11 @@ std::vector<std::int64_t> permcounts(const pyseries &series, double maxdim, cons
     std::vector<double> x = values(series);
     std::vector<std::int64_t> hits;
     std::string error;
-    bool fine;
-    {
-        py::gil_scoped_release unlocked;
-        fine = reorderingcounts(x.data(), static_cast<std::int64_t>(x.size()), maxdim, eps, w, seed, first, count,
-                                threads, NAMES, &hits, &error);
-    }
-    if (!fine)
-        throw py::value_error(error);
+    std::int64_t n = static_cast<std::int64_t>(x.size());
+    auto work = [&] {
+        return reorderingcounts(x.data(), n, maxdim, eps, w, seed, first, count, threads, NAMES, &hits, &error);
+    };
+    unlockedpart(work, error);
     return hits;
 }
 
@@ -156,7 +129,8 @@ void addcluster(py::module_ &mod)
     mod.def("plan", &plan, py::arg("x"), py::arg("max_dim"), py::arg("kind"), py::arg("given"),
             py::arg("permutations"), py::arg("seed"), py::arg("names") = packagenames(), py::arg("trim") = false,
             "plan(x, max_dim, kind, given, permutations, seed, names, trim) -> Plan\n\n"
-            "run's checks and radii without the run, of x[lead ... lead + n - 1] with trim.  ValueError and MemoryError as run;\n"
+            "run's checks and radii without the run, of x[lead ... lead + n - 1] with trim.\n"
+            "ValueError and MemoryError as run;\n"
             "a Ctrl-C while the radii are chosen raises KeyboardInterrupt.");
     mod.def("rowcounts", &rowcounts, py::arg("x"), py::arg("max_dim"), py::arg("eps"), py::arg("r0"),
             py::arg("r1"), py::arg("threads") = 0,

@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <array>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,43 @@ bool signalled(void *);
 [[noreturn]] void memoryerror(std::int64_t n, const bdsrequest &rq);
 /* and for a run of a panel */
 [[noreturn]] void memoryerror(const std::vector<panelseries> &panel, const bdsrequest &rq);
+
+/* Runs work() without the interpreter's lock and raises what its outcome
+ * says: nomemory() when the arrays could not be had, ValueError with
+ * `error` (which work fills) for a refusal, the exception a signal handler
+ * left set for a stop. */
+template <class Work, class NoMemory> void unlocked(Work work, NoMemory nomemory, const std::string &error)
+{
+    bdsoutcome outcome = bdsoutcome::refused;
+    bool failed = false;
+    {
+        py::gil_scoped_release released;
+        try {
+            outcome = work();
+        } catch (const std::bad_alloc &) {
+            failed = true;
+        }
+    }
+    if (failed)
+        nomemory();
+    if (outcome == bdsoutcome::refused)
+        throw py::value_error(error);
+    if (outcome == bdsoutcome::stopped)
+        throw py::error_already_set();
+}
+
+/* A cluster part's check and count, work() returning false with `error`
+ * filled for a refusal, without the interpreter's lock. */
+template <class Work> void unlockedpart(Work work, const std::string &error)
+{
+    bool fine;
+    {
+        py::gil_scoped_release released;
+        fine = work();
+    }
+    if (!fine)
+        throw py::value_error(error);
+}
 
 /* The report as a dict: the plan's fields (n, max_dim, points, kind,
  * given, eps, permutations, seed, short_series, trimmed, note), then per radius

@@ -19,23 +19,9 @@ py::dict run(const pyseries &series, double maxdim, const std::string &kind, con
     rq.trim = trim;
     bdsreport r;
     std::string error;
-    bdsoutcome outcome = bdsoutcome::refused;
-    bool nomemory = false;
-    {
-        py::gil_scoped_release unlocked;
-        try {
-            outcome = watchedrun(x.data(), static_cast<std::int64_t>(x.size()), rq, names, &r, &error, signalled,
-                                 nullptr);
-        } catch (const std::bad_alloc &) {
-            nomemory = true;
-        }
-    }
-    if (nomemory)
-        memoryerror(static_cast<std::int64_t>(x.size()), rq);
-    if (outcome == bdsoutcome::refused)
-        throw py::value_error(error);
-    if (outcome == bdsoutcome::stopped)
-        throw py::error_already_set();
+    std::int64_t n = static_cast<std::int64_t>(x.size());
+    unlocked([&] { return watchedrun(x.data(), n, rq, names, &r, &error, signalled, nullptr); },
+             [&] { memoryerror(n, rq); }, error);
     return reportdict(r, names);
 }
 
@@ -58,22 +44,8 @@ py::dict panel(const std::vector<pyseries> &columns, const std::vector<std::stri
     std::vector<bdsreport> r;
     std::string error;
     std::size_t which = 0;
-    bdsoutcome outcome = bdsoutcome::refused;
-    bool nomemory = false;
-    {
-        py::gil_scoped_release unlocked;
-        try {
-            outcome = watchedpanel(series, rq, names, &r, &error, &which, signalled, nullptr);
-        } catch (const std::bad_alloc &) {
-            nomemory = true;
-        }
-    }
-    if (nomemory)
-        memoryerror(series, rq);
-    if (outcome == bdsoutcome::refused)
-        throw py::value_error(error);
-    if (outcome == bdsoutcome::stopped)
-        throw py::error_already_set();
+    unlocked([&] { return watchedpanel(series, rq, names, &r, &error, &which, signalled, nullptr); },
+             [&] { memoryerror(series, rq); }, error);
     return panelsdict(r, names);
 }
 
@@ -93,6 +65,6 @@ void addlocal(py::module_ &mod)
             py::arg("trim") = false,
             "panel(columns, labels, max_dim, kind, given, permutations, seed, names, trim) -> dict\n\n"
             "run's report for each series of columns, the series spread over the threads, as one\n"
-            "dict of arrays with a row per series; labels names each series in messages.  ValueError with the message of the first refused\n"
-            "series; MemoryError as run's.");
+            "dict of arrays with a row per series; labels names each series in messages.\n"
+            "ValueError with the message of the first refused series; MemoryError as run's.");
 }

@@ -176,17 +176,14 @@ __attribute__((target("avx2"))) static inline __m256i bytebits(__m256i a)
     return _mm256_add_epi8(lo, hi);
 }
 
-__attribute__((target("avx2"))) static inline std::int64_t sumbytes(__m256i bytes)
+/* acc[u] &= next[u] for u < count (next may be acc itself); returns the
+ * set bits of the result as four 64-bit sums, left unreduced: the caller
+ * tests them for zero and adds them up once for the whole row, which
+ * spares each dimension a reduction to one number. */
+__attribute__((target("avx2,popcnt"))) static inline __m256i andsums(std::uint16_t *acc, const std::uint16_t *next,
+                                                                    int count)
 {
-    __m256i s = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
-    __m128i h = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-    return _mm_cvtsi128_si32(h) + _mm_extract_epi32(h, 2);
-}
-
-__attribute__((target("avx2,popcnt"))) static std::int64_t andavx2(std::uint16_t *acc, const std::uint16_t *next,
-                                                                  int count)
-{
-    std::int64_t t = 0;
+    __m256i sum = _mm256_setzero_si256();
     int u = 0;
     while (u + 16 <= count) {
         /* at most 8 per byte and step: 16 steps before a byte could overflow */
@@ -198,15 +195,35 @@ __attribute__((target("avx2,popcnt"))) static std::int64_t andavx2(std::uint16_t
             _mm256_storeu_si256(pa, a);
             bytes = _mm256_add_epi8(bytes, bytebits(a));
         }
-        t += sumbytes(bytes);
+        sum = _mm256_add_epi64(sum, _mm256_sad_epu8(bytes, _mm256_setzero_si256()));
     }
-    return t + andpopcnt(acc + u, next + u, count - u);
+    if (u < count)
+        sum = _mm256_add_epi64(sum, _mm256_set_epi64x(0, 0, 0, andpopcnt(acc + u, next + u, count - u)));
+    return sum;
 }
 
-static void raiseavx2(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
-                      std::int64_t *t)
+/* The whole row one dimension at a time, as raisebyrows does, each
+ * dimension's four sums kept apart until the row is empty and added to
+ * t only then. */
+__attribute__((target("avx2,popcnt"))) static void raiseavx2(std::uint16_t *row, const std::uint16_t *const *next,
+                                                            int dims, int count, bool count1, std::int64_t *t)
 {
-    raisebyrows<andavx2>(row, next, dims, count, count1, t);
+    __m256i s[DIMS]; /* each one set before it is read */
+    if (count1)
+        s[1] = andsums(row, row, count);
+    int k = 0;
+    while (k < dims) {
+        __m256i c = andsums(row, next[k], count);
+        s[k + 2] = c;
+        k++;
+        if (_mm256_testz_si256(c, c))
+            break;
+    }
+    for (int d = count1 ? 1 : 2; d <= k + 1; d++) {
+        std::int64_t lanes[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(lanes), s[d]);
+        t[d] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
 }
 
 const kernels popcntset = {"popcnt", haspopcnt, ranksse2, raisepopcnt};

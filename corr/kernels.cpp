@@ -103,7 +103,7 @@ static bool always()
     return true;
 }
 
-static const kernels portable = {"portable", always, rankportable, raiseportable};
+static const kernels portable = {"portable", always, rankportable, raiseportable, 256};
 
 /* From the plainest to the fastest: a processor that runs a set runs
  * every one before it (each set's test asks for the features of the sets

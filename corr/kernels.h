@@ -25,6 +25,9 @@ struct kernels {
      * it); the row is left as the set leaves it, raised in place or not. */
     void (*raiserow)(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
                      std::int64_t *t);
+    /* The words of a tile's rows that the set raises fastest, for calls
+     * whose settings name no width: any width gives the same counts. */
+    int tilewords;
 };
 
 struct fkcsettings;

@@ -140,5 +140,5 @@ __attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, cons
     }
 }
 
-const kernels avx512set = {"avx512", hasavx512, rankavx512, raiseavx512};
+const kernels avx512set = {"avx512", hasavx512, rankavx512, raiseavx512, 256};
 #endif

@@ -234,6 +234,8 @@ __attribute__((target("avx2,popcnt"))) static void raiseavx2(std::uint16_t *row,
     }
 }
 
-const kernels popcntset = {"popcnt", haspopcnt, ranksse2, raisepopcnt};
-const kernels avx2set = {"avx2", hasavx2, rankavx2, raiseavx2};
+const kernels popcntset = {"popcnt", haspopcnt, ranksse2, raisepopcnt, 256};
+/* 512 words a tile's row: half as many rows, each with its last,
+ * mispredicted dimension, for the words it raises past their death */
+const kernels avx2set = {"avx2", hasavx2, rankavx2, raiseavx2, 512};
 #endif

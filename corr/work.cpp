@@ -44,10 +44,12 @@ int tilerows(const workspace *w)
 }
 
 /* At most 4,096 words: an edge range's points are told apart by the low
- * 16 bits of their time indices (pairs.h). */
+ * 16 bits of their time indices (pairs.h).  By default, the width that
+ * the kernel set in use raises fastest. */
 int tilewords(const workspace *w)
 {
-    return w->set.tilewords > 0 ? (w->set.tilewords < 4096 ? w->set.tilewords : 4096) : 256;
+    int words = w->set.tilewords > 0 ? w->set.tilewords : pickkernels(&w->set)->tilewords;
+    return words < 4096 ? words : 4096;
 }
 
 int ringstride(const workspace *w)

@@ -28,12 +28,15 @@
  * machine).  Nor did a row raised whole until a dimension counts at most
  * 4 (or 8) bits, so that at most that many vectors live, and then only
  * those vectors, listed without a branch and kept in registers, pay:
- * 1.07 (1.12) times the whole-row raise, the switch a second mispredicted
- * branch a row and the listing dearer than the few dimensions it spares.
+ * 1.07 (1.12) times the whole-row raise, and 1.05 with 4 of a 512-word
+ * row's vectors, the switch a second mispredicted branch a row and the
+ * listing dearer than the few dimensions it spares.
  * What did pay is a shorter step between dimensions: the AVX2 set keeps
  * each dimension's counts as four 64-bit sums, tests them for zero as
  * they are, and adds them up once a row (0.94 times the raise that
- * reduced them to one number every dimension).
+ * reduced them to one number every dimension), and tile rows of 512
+ * words rather than 256, half as many rows to leave (0.9 times again;
+ * 1024 and 2048 words did no better on one thread and worse on all).
  */
 #include "kernelsets.h"
 

@@ -19,22 +19,23 @@
  * AVX2 chunks kept in registers and left once empty, as the AVX-512 set
  * keeps them, were slower on an AMD EPYC (n = 30,000, M = 16, one
  * thread: 32, 64, 128 and 256 words a chunk took 1.6, 1.2, 1.03 and 1.03
- * times the whole-row raise, the row's last words in an overlapping vector, or
- * 1.08 one at a time), most likely because a chunk's last dimension is a
- * branch mispredicted about once a chunk, which costs about what the dead
- * words it spares would.  A list of the live 16-word vectors, raised
- * without a branch, was slower still (1.7 to 2.2 times; this machine's
- * counters, which would say why, are out of reach in its virtual
- * machine).  Nor did a row raised whole until a dimension counts at most
- * 4 (or 8) bits, so that at most that many vectors live, and then only
- * those vectors, listed without a branch and kept in registers, pay:
+ * times the whole-row raise, the row's last words in an overlapping
+ * vector, or 1.08 one at a time), most likely because a chunk's last
+ * dimension is a branch mispredicted about once a chunk, which costs
+ * about what the dead words it spares would.  A list of the live 16-word
+ * vectors, raised without a branch, was slower still (1.7 to 2.2 times;
+ * this machine's counters, which would say why, are out of reach in its
+ * virtual machine).  Nor did a row raised whole until a dimension counts
+ * at most 4 (or 8) bits, so that at most that many vectors live, and then
+ * only those vectors, listed without a branch and kept in registers, pay:
  * 1.07 (1.12) times the whole-row raise, and 1.05 with 4 of a 512-word
  * row's vectors, the switch a second mispredicted branch a row and the
  * listing dearer than the few dimensions it spares.
+ *
  * What did pay is a shorter step between dimensions: the AVX2 set keeps
  * each dimension's counts as four 64-bit sums, tests them for zero as
  * they are, and adds them up once a row (0.94 times the raise that
- * reduced them to one number every dimension), and tile rows of 512
+ * reduced them to one number every dimension); and tile rows of 512
  * words rather than 256, half as many rows to leave (0.9 times again;
  * 1024 and 2048 words did no better on one thread and worse on all).
  */

@@ -45,17 +45,6 @@ constexpr bitcounts bits15;
 
 } // namespace
 
-void rankportable(const std::uint16_t *rev, int count, unsigned lo, unsigned width, std::uint16_t *out)
-{
-    for (int w = 0; w < count; w++) {
-        const std::uint16_t *r = rev - 15 * w;
-        unsigned word = 0;
-        for (int k = 0; k < 15; k++)
-            word |= static_cast<unsigned>(static_cast<std::uint16_t>(r[k] - lo) <= width) << k;
-        out[w] = static_cast<std::uint16_t>(word);
-    }
-}
-
 static inline int tablecount(std::uint64_t a)
 {
     return bits15.v[a & 0x7FFF] + bits15.v[a >> 16 & 0x7FFF] + bits15.v[a >> 32 & 0x7FFF] + bits15.v[a >> 48];

@@ -21,8 +21,18 @@ inline std::uint64_t load4(const std::uint16_t *p)
     return v;
 }
 
-/* The portable set's rankrow, for the last words of a faster one. */
-void rankportable(const std::uint16_t *rev, int count, unsigned lo, unsigned width, std::uint16_t *out);
+/* The portable set's rankrow, for the last words of a faster one: inline,
+ * so that those rows' ends cost no call. */
+inline void rankportable(const std::uint16_t *rev, int count, unsigned lo, unsigned width, std::uint16_t *out)
+{
+    for (int w = 0; w < count; w++) {
+        const std::uint16_t *r = rev - 15 * w;
+        unsigned word = 0;
+        for (int k = 0; k < 15; k++)
+            word |= static_cast<unsigned>(static_cast<std::uint16_t>(r[k] - lo) <= width) << k;
+        out[w] = static_cast<std::uint16_t>(word);
+    }
+}
 
 /* The x86 sets, where the processor may have them (x86 with GCC or
  * Clang): popcnt, SSE2 and AVX2 in kernelsx86.cpp, AVX-512 in

@@ -1,8 +1,10 @@
 /*
  * The AVX-512 kernel set (BW, VPOPCNTDQ): thirty-two ranks compared into
  * a mask register, which is two words of pair bits already, and a tile's
- * row of 256 words kept in eight registers while it is ANDed with each
- * next row and counted, nothing stored back.
+ * row raised 256 words at a time, kept in eight registers while they are
+ * ANDed with each next row and counted, nothing stored back.  Its tile
+ * rows are 512 words: on an AMD EPYC they took 14 % less time than 256
+ * from 250,000 points to 10 million, and no more below.
  *
  * Each function carries its own target attribute, as in kernelsx86.cpp
  * and for the same reasons: no header's inline function is built for
@@ -116,7 +118,7 @@ __attribute__((target(AVX512))) static int tail512(std::uint16_t *row, const std
 __attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, const std::uint16_t *const *next,
                                                        int dims, int count, bool count1, std::int64_t *t)
 {
-    constexpr int V = 8; /* 256 words, a default tile's row, in eight registers */
+    constexpr int V = 8; /* 256 words in eight registers */
     /* only the sums that the row can reach are cleared: a short row's
      * whole raise costs about as much as clearing all of them */
     __m512i s[DIMS];
@@ -140,5 +142,5 @@ __attribute__((target(AVX512))) static void raiseavx512(std::uint16_t *row, cons
     }
 }
 
-const kernels avx512set = {"avx512", hasavx512, rankavx512, raiseavx512, 256};
+const kernels avx512set = {"avx512", hasavx512, rankavx512, raiseavx512, 512};
 #endif

@@ -12,25 +12,42 @@
  * also need no per-file flags, so that CMake, setup.py and R's configure
  * build every file alike.
  *
- * The popcnt and AVX2 sets raise the whole row in place a dimension at a
- * time, four words per popcnt or sixteen per step of nibble look-ups in
- * byte shuffles; they compare eight (SSE2) or sixteen 16-bit ranks per
- * instruction.  Their steps are too short to leave early with profit.
+ * The popcnt set keeps each 32 words of a row in eight 64-bit registers
+ * through the dimensions and leaves them once they are empty, nothing
+ * stored back; the row's last words, short of 32, are raised in place a
+ * dimension at a time.  The AVX2 set raises the whole row in place a
+ * dimension at a time, sixteen words per step of nibble look-ups in byte
+ * shuffles.  They compare eight (SSE2) or sixteen 16-bit ranks per
+ * instruction.
+ *
+ * A 64-bit popcnt costs enough a word that leaving a 32-word chunk early
+ * pays for the branch it mispredicts: against the whole-row raise, the
+ * popcnt set's raise takes 0.79 of the time at n = 30,000 on one thread,
+ * 0.7 to 0.8 on 15 and 0.84 at 250,000 (M = 16, eps = sd), and 0.64 to
+ * 0.82 at M = 5 from 10,000 points up.  Eight quad-words a chunk beat
+ * four and six on x86-64, and four on 32-bit x86 (under Wine); twelve
+ * and sixteen did no better on one thread and worse on all.  A chunk's
+ * last dimension is not tested for emptiness, which would be a branch as
+ * likely one way as the other: with that test the chunks were 10 %
+ * slower than the whole row at M = 5 and eps = sd / 2, without it they
+ * are faster.
+ *
  * AVX2 chunks kept in registers and left once empty, as the AVX-512 set
  * keeps them, were slower on an AMD EPYC (n = 30,000, M = 16, one
  * thread: 32, 64, 128 and 256 words a chunk took 1.6, 1.2, 1.03 and 1.03
  * times the whole-row raise, the row's last words in an overlapping
  * vector, or 1.08 one at a time), most likely because a chunk's last
  * dimension is a branch mispredicted about once a chunk, which costs
- * about what the dead words it spares would.  A list of the live 16-word
- * vectors, raised without a branch, was slower still (1.7 to 2.2 times;
- * this machine's counters, which would say why, are out of reach in its
- * virtual machine).  Nor did a row raised whole until a dimension counts
- * at most 4 (or 8) bits, so that at most that many vectors live, and then
- * only those vectors, listed without a branch and kept in registers, pay:
- * 1.07 (1.12) times the whole-row raise, and 1.05 with 4 of a 512-word
- * row's vectors, the switch a second mispredicted branch a row and the
- * listing dearer than the few dimensions it spares.
+ * about what the dead words it spares would at sixteen words a step.  A
+ * list of the live 16-word vectors, raised without a branch, was slower
+ * still (1.7 to 2.2 times; this machine's counters, which would say why,
+ * are out of reach in its virtual machine).  Nor did a row raised whole
+ * until a dimension counts at most 4 (or 8) bits, so that at most that
+ * many vectors live, and then only those vectors, listed without a
+ * branch and kept in registers, pay: 1.07 (1.12) times the whole-row
+ * raise, and 1.05 with 4 of a 512-word row's vectors, the switch a
+ * second mispredicted branch a row and the listing dearer than the few
+ * dimensions it spares.
  *
  * What did pay is a shorter step between dimensions: the AVX2 set keeps
  * each dimension's counts as four 64-bit sums, tests them for zero as
@@ -38,8 +55,32 @@
  * reduced them to one number every dimension); and tile rows of 512
  * words rather than 256, half as many rows to leave (0.9 times again;
  * 1024 and 2048 words did no better on one thread and worse on all).
+ *
+ * Measured later and not kept, against the AVX2 raise as it is (same
+ * machine and case): two dimensions a pass, which spares one store and
+ * load of the row, 1.00 to 1.01; a full row's 512 words as a constant,
+ * so that its loops are unrolled, 1.05 to 1.08; the row's end zeroed to
+ * a whole vector in the ring's slack, which drops the row-end loop,
+ * 0.99, too little to let a kernel touch words past its count; the last
+ * dimension untested, as the popcnt set's chunks have it, no change.  In
+ * a loop of their own, on rows of a normal series: Harley-Seal adders in
+ * place of the nibble look-ups, 1.1; and the live vectors of 16 to 64
+ * rows gathered into one list after their first 4 to 9 dimensions, so
+ * that a list rather than each row has a mispredicted end, 1.15 to 1.3,
+ * because the rows then live in L2 rather than in a ring in L1 and a
+ * listed vector costs about twice a dense one.  The AVX2 raise is within
+ * about 1.1 of its own loop's speed for the work it does (23.5 million
+ * vector ANDs at n = 30,000, M = 16, eps = sd), and that work is what
+ * the row's grain leaves: 12.5 dimensions a word, against 7.8 if every
+ * 16-word vector were left once empty (the bound benchmark's figure).
+ *
+ * Both sets' tile rows are 512 words: for the popcnt set's chunks, 512
+ * took 0.93 of the time of 256 at 30,000 points on one thread and the
+ * same at 250,000.
  */
 #include "kernelsets.h"
+
+#include <utility>
 
 #ifdef VELMORA_X86
 #include <cpuid.h>
@@ -99,27 +140,67 @@ __attribute__((target("popcnt"))) static std::int64_t andpopcnt(std::uint16_t *a
     return t;
 }
 
-/* The whole row one dimension at a time, ANDed in place: a step of a few
- * words is too short to leave early, the test costing more than the
- * words it would spare. */
-template <std::int64_t (*AndCount)(std::uint16_t *, const std::uint16_t *, int)>
-static inline void raisebyrows(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count,
-                               bool count1, std::int64_t *t)
+/* Words [u, count) of the row one dimension at a time, ANDed in place:
+ * the words after the row's last whole chunk. */
+__attribute__((target("popcnt"))) static void raisetail(std::uint16_t *row, const std::uint16_t *const *next,
+                                                       int dims, int u, int count, std::int64_t *t)
 {
-    if (count1)
-        t[1] += AndCount(row, row, count);
     for (int k = 0; k < dims; k++) {
-        std::int64_t c = AndCount(row, next[k], count);
+        std::int64_t c = andpopcnt(row + u, next[k] + u, count - u);
         t[k + 2] += c;
         if (!c)
             break;
     }
 }
 
-static void raisepopcnt(std::uint16_t *row, const std::uint16_t *const *next, int dims, int count, bool count1,
-                        std::int64_t *t)
+/* Quad-words (four words each) that a chunk of the popcnt set keeps in
+ * registers: 32 words. */
+constexpr int QUADS = 8;
+
+/* a[q] &= the q-th four words at p, for every q; the set bits of the
+ * results.  Written out by the index pack, so that a stays in registers
+ * at every optimisation level. */
+template <std::size_t... Q>
+__attribute__((target("popcnt"))) static inline std::int64_t andquads(std::uint64_t *a, const std::uint16_t *p,
+                                                                     std::index_sequence<Q...>)
 {
-    raisebyrows<andpopcnt>(row, next, dims, count, count1, t);
+    return ((a[Q] &= load4(p + 4 * Q), static_cast<std::int64_t>(__builtin_popcountll(a[Q]))) + ...);
+}
+
+/* The Q quad-words at u through the dimensions until they are empty,
+ * kept in registers and not stored back. */
+template <int Q>
+__attribute__((target("popcnt"))) static inline void raisechunk(const std::uint16_t *row,
+                                                               const std::uint16_t *const *next, int dims, int u,
+                                                               std::int64_t *t)
+{
+    std::uint64_t a[Q];
+    for (int q = 0; q < Q; q++)
+        a[q] = load4(row + u + 4 * q);
+    int k = 0;
+    for (; k + 1 < dims; k++) {
+        std::int64_t c = andquads(a, next[k] + u, std::make_index_sequence<Q>());
+        t[k + 2] += c;
+        if (!c)
+            return;
+    }
+    /* the last dimension untested: whether it empties the chunk is a
+     * branch of its own, as likely one way as the other */
+    if (k < dims)
+        t[k + 2] += andquads(a, next[k] + u, std::make_index_sequence<Q>());
+}
+
+/* Chunk by chunk, then the last words as a row of their own. */
+__attribute__((target("popcnt"))) static void raisepopcnt(std::uint16_t *row, const std::uint16_t *const *next,
+                                                         int dims, int count, bool count1, std::int64_t *t)
+{
+    if (count1)
+        t[1] += andpopcnt(row, row, count);
+    int u = 0;
+    for (; u + 4 * QUADS <= count; u += 4 * QUADS)
+        raisechunk<QUADS>(row, next, dims, u, t);
+    if (u < count)
+        raisetail(row, next, dims, u, count, t);
 }
 
 /* Word by word in SSE2, which every processor with popcnt has: ranks 0
@@ -214,7 +295,7 @@ __attribute__((target("avx2,popcnt"))) static inline __m256i andsums(std::uint16
     return sum;
 }
 
-/* The whole row one dimension at a time, as raisebyrows does, each
+/* The whole row one dimension at a time, ANDed in place, each
  * dimension's four sums kept apart until the row is empty and added to
  * t only then. */
 __attribute__((target("avx2,popcnt"))) static void raiseavx2(std::uint16_t *row, const std::uint16_t *const *next,
@@ -238,7 +319,7 @@ __attribute__((target("avx2,popcnt"))) static void raiseavx2(std::uint16_t *row,
     }
 }
 
-const kernels popcntset = {"popcnt", haspopcnt, ranksse2, raisepopcnt, 256};
+const kernels popcntset = {"popcnt", haspopcnt, ranksse2, raisepopcnt, 512};
 /* 512 words a tile's row: half as many rows, each with its last,
  * mispredicted dimension, for the words it raises past their death */
 const kernels avx2set = {"avx2", hasavx2, rankavx2, raiseavx2, 512};

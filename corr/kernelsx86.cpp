@@ -12,13 +12,13 @@
  * also need no per-file flags, so that CMake, setup.py and R's configure
  * build every file alike.
  *
- * The popcnt set keeps each 32 words of a row in eight 64-bit registers
- * through the dimensions and leaves them once they are empty, nothing
- * stored back; the row's last words, short of 32, are raised in place a
- * dimension at a time.  The AVX2 set raises the whole row in place a
- * dimension at a time, sixteen words per step of nibble look-ups in byte
- * shuffles.  They compare eight (SSE2) or sixteen 16-bit ranks per
- * instruction.
+ * The popcnt set keeps each 32 words of a row as eight 64-bit values, in
+ * registers on x86-64, through the dimensions and leaves them once they
+ * are empty, nothing stored back; the row's last words, short of 32, are
+ * raised in place a dimension at a time.  The AVX2 set raises the whole
+ * row in place a dimension at a time, sixteen words per step of nibble
+ * look-ups in byte shuffles.  They compare eight (SSE2) or sixteen
+ * 16-bit ranks per instruction.
  *
  * A 64-bit popcnt costs enough a word that leaving a 32-word chunk early
  * pays for the branch it mispredicts: against the whole-row raise, the

@@ -26,11 +26,11 @@
  * 0.7 to 0.8 on 15 and 0.84 at 250,000 (M = 16, eps = sd), and 0.64 to
  * 0.82 at M = 5 from 10,000 points up.  Eight quad-words a chunk beat
  * four and six on x86-64, and four on 32-bit x86 (under Wine); twelve
- * and sixteen did no better on one thread and worse on all.  A chunk's
- * last dimension is not tested for emptiness, which would be a branch as
- * likely one way as the other: with that test the chunks were 10 %
- * slower than the whole row at M = 5 and eps = sd / 2, without it they
- * are faster.
+ * did no better, and sixteen, 3 % faster on one thread, was 9 % slower
+ * on all.  A chunk's last dimension is not tested for emptiness, which
+ * would be a branch as likely one way as the other: with that test the
+ * chunks were 10 % slower than the whole row at M = 5 and eps = sd / 2,
+ * without it they are faster.
  *
  * AVX2 chunks kept in registers and left once empty, as the AVX-512 set
  * keeps them, were slower on an AMD EPYC (n = 30,000, M = 16, one
